@@ -1,0 +1,33 @@
+# Two commands matter: `make play` and `make test`. The rest serve development.
+.PHONY: play test bench deps build clean
+
+JOBS ?= $(shell nproc)
+
+deps:
+	@./scripts/install-deps.sh
+
+build-release/build.ninja:
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLDOUT_TESTS=OFF -DHOLDOUT_BENCH=OFF
+
+build: deps build-release/build.ninja
+	cmake --build build-release -j $(JOBS)
+
+play: build
+	./build-release/holdout --assets assets $(ARGS)
+
+build-test/build.ninja:
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLDOUT_SANITIZE=ON -DHOLDOUT_BENCH=OFF
+
+test: deps build-test/build.ninja
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+build-bench/build.ninja:
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLDOUT_TESTS=OFF -DHOLDOUT_BENCH=ON
+
+bench: deps build-bench/build.ninja
+	cmake --build build-bench -j $(JOBS)
+	./bench/run-all.sh build-bench
+
+clean:
+	rm -rf build-release build-test build-bench

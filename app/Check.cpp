@@ -1,0 +1,63 @@
+// The content checker: tables first, then the scene file and the resources it names.
+#include "Check.h"
+
+#include <iostream>
+#include <set>
+
+#include "Game.h"
+#include "data/TableCheck.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
+#include "platform/Schema.h"
+#include "platform/UI.h"
+
+int RunCheck(const std::vector<std::string>& args) {
+  GameOptions o;
+  std::vector<std::string> rest;
+  bool stats = false;
+  for (auto& a : args) {
+    if (a == "--stats") stats = true;
+    else rest.push_back(a);
+  }
+  (void)stats;
+  std::string err;
+  if (!ParseOptions(rest, o, err)) {
+    std::cerr << "holdout check: " << err << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats]\n";
+    return 2;
+  }
+  plat::Resources::SetRoot(o.assets);
+  plat::Resources::SetDataDir(o.data);
+  std::filesystem::path dataDir = o.data.empty() ? o.assets / "Data" : o.data;
+  auto msgs = CheckTables(dataDir, o.assets);
+  bool bad = HasErrors(msgs);
+  for (auto& m : msgs) std::cout << FormatMessage(m) << '\n';
+  if (bad) return 1;
+
+  // The scene: structure, components, fields, references, then the pictures and clips it names.
+  plat::Scene scene;
+  plat::Scene::SetCurrent(&scene);
+  auto errors = plat::SceneLoader::Load(scene, o.scene);
+  for (auto& e : errors) std::cout << e << '\n';
+  if (!errors.empty()) return 1;
+  int missing = 0;
+  for (auto* c : scene.Components()) {
+    std::string where = o.scene + ": " + plat::PathOf(c->gameObject) + ": ";
+    if (auto* img = dynamic_cast<plat::Image*>(c); img && !img->sprite().empty()) {
+      if (!plat::Resources::Resolve(img->sprite(), plat::Resources::PictureExts())) {
+        std::cout << where << "Image.sprite: no picture " << img->sprite() << '\n';
+        ++missing;
+      }
+    }
+    if (auto* a = dynamic_cast<plat::AudioSource*>(c); a && !a->clip.empty()) {
+      if (!plat::Resources::Resolve(a->clip, plat::Resources::AudioExts())) {
+        std::cout << where << "AudioSource.clip: no clip " << a->clip << '\n';
+        ++missing;
+      }
+    }
+  }
+  plat::Scene::SetCurrent(nullptr);
+  return missing ? 1 : 0;
+}

@@ -1,0 +1,330 @@
+// The driver: how tests, bots and tools play the real game without a window.
+#include "Driver.h"
+
+#include <iostream>
+
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Schema.h"
+#include "platform/UI.h"
+#include "platform/headless/Headless.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::function<bool(plat::Scene&, const std::string&, std::string&)> g_screenshot;
+
+struct DriverError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& msg) { throw DriverError(msg); }
+
+const json& Need(const json& cmd, const char* key) {
+  if (!cmd.contains(key)) Fail(std::string("missing \"") + key + "\"");
+  return cmd[key];
+}
+
+std::string NeedString(const json& cmd, const char* key) {
+  const json& v = Need(cmd, key);
+  if (!v.is_string()) Fail(std::string("\"") + key + "\" must be a text");
+  return v.get<std::string>();
+}
+
+// What a target names: a component (with its declaration), a record, or an object.
+struct Resolved {
+  plat::GameObject* object = nullptr;
+  void* instance = nullptr;
+  const plat::TypeDesc* type = nullptr;
+};
+
+Resolved ResolveTarget(plat::Scene& scene, const json& t) {
+  if (!t.is_object()) Fail("\"target\" must be an object");
+  for (auto it = t.begin(); it != t.end(); ++it)
+    if (it.key() != "component" && it.key() != "index" && it.key() != "on" && it.key() != "tag" &&
+        it.key() != "path" && it.key() != "record")
+      Fail("unknown target key \"" + it.key() + "\"");
+  Resolved r;
+  if (t.contains("record")) {
+    if (!t["record"].is_string()) Fail("\"record\" must be a text");
+    const plat::TypeDesc* td = plat::Schema::FindRecord(t["record"].get<std::string>());
+    if (!td) Fail("unknown record " + t["record"].get<std::string>());
+    r.type = td;
+    r.instance = td->instance();
+    return r;
+  }
+  std::string comp = t.contains("component") && t["component"].is_string() ? t["component"].get<std::string>() : "";
+  if (t.contains("component") && !t["component"].is_string()) Fail("\"component\" must be a text");
+  if (!comp.empty() && !plat::Schema::FindComponent(comp)) Fail("unknown component " + comp);
+  plat::GameObject* obj = nullptr;
+  if (t.contains("path")) {
+    if (!t["path"].is_string()) Fail("\"path\" must be a text");
+    obj = scene.Find(t["path"].get<std::string>());
+    if (!obj) Fail("no object at path " + t["path"].get<std::string>());
+  } else if (t.contains("tag")) {
+    if (!t["tag"].is_string()) Fail("\"tag\" must be a text");
+    obj = scene.FindWithTag(t["tag"].get<std::string>());
+    if (!obj) Fail("no object tagged " + t["tag"].get<std::string>());
+  } else if (t.contains("on")) {
+    if (!t["on"].is_string()) Fail("\"on\" must be a text");
+    auto carriers = scene.Components(t["on"].get<std::string>());
+    if (carriers.empty()) Fail("no object carries " + t["on"].get<std::string>());
+    obj = carriers.front()->gameObject;
+  }
+  if (comp.empty()) {
+    if (!obj) Fail("target names no component, record or object");
+    r.object = obj;
+    return r;
+  }
+  plat::Component* c = nullptr;
+  if (obj) {
+    c = obj->GetComponentByType(comp);
+    if (!c) Fail("no " + comp + " on " + plat::PathOf(obj));
+  } else {
+    int index = 0;
+    if (t.contains("index")) {
+      if (!t["index"].is_number_integer()) Fail("\"index\" must be an integer");
+      index = t["index"].get<int>();
+    }
+    auto all = scene.Components(comp);
+    if (index < 0 || index >= static_cast<int>(all.size()))
+      Fail("no " + comp + " number " + std::to_string(index) + " (there are " + std::to_string(all.size()) + ")");
+    c = all[index];
+  }
+  r.object = c->gameObject;
+  r.instance = c;
+  r.type = c->typeDesc;
+  return r;
+}
+
+std::string LabelOf(plat::GameObject* o) {
+  if (auto* t = o->GetComponent<plat::Text>(); t && !t->text().empty()) return t->text();
+  for (auto* c : o->children()) {
+    if (c->pendingDestroy() || !c->activeSelf()) continue;
+    std::string l = LabelOf(c);
+    if (!l.empty()) return l;
+  }
+  return "";
+}
+
+}  // namespace
+
+void Driver::SetScreenshotHook(std::function<bool(plat::Scene&, const std::string&, std::string&)> fn) {
+  g_screenshot = std::move(fn);
+}
+
+std::string Driver::HandleLine(const std::string& line) {
+  json cmd;
+  try {
+    cmd = json::parse(line);
+  } catch (const std::exception& e) {
+    return json{{"ok", false}, {"error", std::string("malformed command: ") + e.what()}}.dump();
+  }
+  return Handle(cmd).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+json Driver::Handle(const json& cmd) {
+  try {
+    if (!cmd.is_object()) Fail("a command is a JSON object");
+    std::string name = NeedString(cmd, "cmd");
+    if (name == "tap") return Tap(cmd);
+    if (name == "call") return Call(cmd);
+    if (name == "key") {
+      plat::Input::PressKey(NeedString(cmd, "key"));
+      return {{"ok", true}};
+    }
+    if (name == "advance") {
+      const json& s = Need(cmd, "seconds");
+      if (!s.is_number() || s.get<double>() < 0 || s.get<double>() > 36000) Fail("\"seconds\" must be a number from 0 to 36000");
+      plat::headless::RunFrames(scene_, plat::headless::FramesFor(s.get<double>()));
+      return {{"ok", true}, {"time", scene_.time()}};
+    }
+    if (name == "frames") {
+      const json& n = Need(cmd, "n");
+      if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 2160000) Fail("\"n\" must be an integer from 0 to 2160000");
+      plat::headless::RunFrames(scene_, n.get<int>());
+      return {{"ok", true}, {"time", scene_.time()}};
+    }
+    if (name == "get") return Get(cmd);
+    if (name == "set") return Set(cmd);
+    if (name == "state") {
+      json st = plat::BuildState(scene_);
+      json q = json::array();
+      for (int v : plat::Random::Queued()) q.push_back(v);
+      st["rng"] = q;
+      return {{"ok", true}, {"state", st}};
+    }
+    if (name == "screen") return Screen();
+    if (name == "rng") {
+      const json& v = Need(cmd, "values");
+      if (!v.is_array()) Fail("\"values\" must be a list of integers");
+      for (auto& e : v)
+        if (!e.is_number_integer()) Fail("\"values\" must be a list of integers");
+      for (auto& e : v) plat::Random::Queue(e.get<int>());
+      return {{"ok", true}};
+    }
+    if (name == "log") return {{"ok", true}, {"lines", plat::TakeLogLines()}};
+    if (name == "prefs") return Prefs(cmd);
+    if (name == "screenshot") {
+      std::string file = NeedString(cmd, "file");
+      if (!g_screenshot) Fail("no renderer in this build");
+      std::string err;
+      if (!g_screenshot(scene_, file, err)) Fail(err);
+      return {{"ok", true}};
+    }
+    if (name == "quit") {
+      quit_ = true;
+      return {{"ok", true}};
+    }
+    Fail("unknown command \"" + name + "\"");
+  } catch (const DriverError& e) {
+    return {{"ok", false}, {"error", e.what()}};
+  } catch (const std::exception& e) {
+    return {{"ok", false}, {"error", std::string("internal error: ") + e.what()}};
+  }
+}
+
+json Driver::Tap(const json& cmd) {
+  plat::GameObject* target = nullptr;
+  if (cmd.contains("text")) {
+    if (!cmd["text"].is_string()) Fail("\"text\" must be a text");
+    std::string want = cmd["text"].get<std::string>();
+    plat::GameObject* hidden = nullptr;
+    for (auto* o : scene_.AllObjects()) {
+      if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
+      if (LabelOf(o) != want) continue;
+      if (scene_.TakesInput(o)) {
+        target = o;
+        break;
+      }
+      if (!hidden) hidden = o;
+    }
+    if (!target) {
+      if (hidden) target = hidden;  // reported below with the reason
+      else Fail("no control labelled \"" + want + "\"");
+    }
+  } else {
+    Resolved r = ResolveTarget(scene_, Need(cmd, "target"));
+    target = r.object;
+  }
+  std::string why;
+  if (!scene_.TapObject(target, &why)) Fail("cannot tap: " + why);
+  return {{"ok", true}, {"path", plat::PathOf(target)}};
+}
+
+json Driver::Call(const json& cmd) {
+  Resolved r = ResolveTarget(scene_, Need(cmd, "target"));
+  std::string method = NeedString(cmd, "method");
+  json args = cmd.contains("args") ? cmd["args"] : json::array();
+  if (!args.is_array()) Fail("\"args\" must be a list");
+  const plat::MethodDesc* m = nullptr;
+  if (r.type) {
+    m = r.type->FindMethod(method, args.size());
+    if (!m) m = r.type->FindMethod(method);
+  } else if (r.object) {
+    // An object target: the first of its components that declares the operation.
+    for (auto& c : r.object->components())
+      if (c->typeDesc && (m = c->typeDesc->FindMethod(method, args.size()))) {
+        r.instance = c.get();
+        r.type = c->typeDesc;
+        break;
+      }
+  }
+  if (!m) Fail("unknown operation " + method + (r.type ? " on " + r.type->name : ""));
+  if (args.size() != m->argc)
+    Fail(r.type->name + "." + method + " takes " + std::to_string(m->argc) + " argument(s), got " + std::to_string(args.size()));
+  json result;
+  try {
+    result = m->invoke(r.instance, args);
+  } catch (const std::exception& e) {
+    Fail(r.type->name + "." + method + ": " + e.what());
+  }
+  return {{"ok", true}, {"result", result}};
+}
+
+json Driver::Get(const json& cmd) {
+  Resolved r = ResolveTarget(scene_, Need(cmd, "target"));
+  if (!r.type) return {{"ok", true}, {"object", plat::Snapshot(scene_, r.object)}};
+  json fields = json::object();
+  for (auto& f : r.type->fields) {
+    if (f.kind == plat::FieldKind::Object) {
+      fields[f.name] = plat::Snapshot(scene_, f.getObject(r.instance));
+    } else if (f.kind == plat::FieldKind::ObjectList) {
+      json list = json::array();
+      for (auto* o : f.getObjects(r.instance)) list.push_back(plat::Snapshot(scene_, o));
+      fields[f.name] = list;
+    } else if (f.get) {
+      fields[f.name] = f.get(r.instance);
+    }
+  }
+  json out{{"ok", true}, {"fields", fields}};
+  if (r.object) out["path"] = plat::PathOf(r.object);
+  return out;
+}
+
+json Driver::Set(const json& cmd) {
+  Resolved r = ResolveTarget(scene_, Need(cmd, "target"));
+  if (!r.type) Fail("set needs a component or a record");
+  const json& fields = Need(cmd, "fields");
+  if (!fields.is_object()) Fail("\"fields\" must be an object");
+  // Check everything first, so a bad field changes nothing.
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    const plat::FieldDesc* f = r.type->FindField(it.key());
+    if (!f) Fail("unknown field " + r.type->name + "." + it.key());
+    if (!f->set) Fail("field " + it.key() + " cannot be set");
+  }
+  plat::FieldContext ctx{&scene_, r.object, nullptr};
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    const plat::FieldDesc* f = r.type->FindField(it.key());
+    std::string err = f->set(r.instance, it.value(), ctx);
+    if (!err.empty()) Fail(r.type->name + "." + it.key() + ": " + err);
+  }
+  return {{"ok", true}};
+}
+
+json Driver::Screen() {
+  json list = json::array();
+  for (auto* o : scene_.AllObjects()) {
+    if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
+    if (!scene_.TakesInput(o)) continue;
+    list.push_back({{"path", plat::PathOf(o)}, {"label", LabelOf(o)}});
+  }
+  return {{"ok", true}, {"controls", list}};
+}
+
+json Driver::Prefs(const json& cmd) {
+  std::string op = NeedString(cmd, "op");
+  std::string key = NeedString(cmd, "key");
+  auto& store = plat::Prefs::Get();
+  if (op == "get") {
+    auto v = store.Get(key);
+    return {{"ok", true}, {"value", v ? json(*v) : json(nullptr)}};
+  }
+  if (op == "has") return {{"ok", true}, {"value", store.Has(key)}};
+  if (op == "set") {
+    store.Set(key, NeedString(cmd, "value"));
+    store.Flush();
+    return {{"ok", true}};
+  }
+  if (op == "delete") {
+    store.Delete(key);
+    store.Flush();
+    return {{"ok", true}};
+  }
+  Fail("unknown prefs op \"" + op + "\" (get, has, set, delete)");
+}
+
+int RunDriverLoop(plat::Scene& scene) {
+  Driver d(scene);
+  std::string line;
+  while (!d.quit() && std::getline(std::cin, line)) {
+    if (line.empty() || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::cout << d.HandleLine(line) << '\n' << std::flush;
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+// Booting the game and parsing the command line.
+#include "Game.h"
+
+#include <random>
+
+#include "data/TableCheck.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/SceneLoader.h"
+#include "platform/headless/Headless.h"
+
+bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int& exitStatus) {
+  opts_ = opts;
+  plat::Resources::SetRoot(opts.assets);
+  plat::Resources::SetDataDir(opts.data);
+  plat::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());
+  plat::Input::SetDevKeys(opts.dev || opts.driver);
+  if (!opts.prefs.empty()) {
+    auto store = plat::OpenSqlitePrefs(opts.prefs);
+    if (!store) {
+      messages.push_back("cannot open the preference store " + opts.prefs);
+      exitStatus = 2;
+      return false;
+    }
+    plat::Prefs::Use(std::move(store));
+  }
+  // Content that would break play stops the game here, with the checker's messages.
+  std::filesystem::path dataDir = opts.data.empty() ? opts.assets / "Data" : opts.data;
+  auto found = CheckTables(dataDir, opts.assets);
+  bool bad = false;
+  for (auto& m : found) {
+    // A missing table plays as an empty one ("File does not exist." in the log).
+    if (m.warning || (m.line == 0 && m.text == "table file is missing")) continue;
+    bad = true;
+    messages.push_back(FormatMessage(m));
+  }
+  if (bad) {
+    exitStatus = 2;
+    return false;
+  }
+  scene_ = std::make_unique<plat::Scene>();
+  plat::Scene::SetCurrent(scene_.get());
+  auto errors = plat::SceneLoader::Load(*scene_, opts.scene);
+  if (!errors.empty()) {
+    messages = errors;
+    exitStatus = 2;
+    return false;
+  }
+  scene_->Tick(plat::headless::kStep);
+  return true;
+}
+
+static bool ParseSize(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    w = std::stoi(s.substr(0, x));
+    h = std::stoi(s.substr(x + 1));
+  } catch (...) {
+    return false;
+  }
+  return w >= 100 && h >= 100 && w <= 16384 && h <= 16384;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, GameOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--driver") o.driver = true;
+    else if (a == "--dev") o.dev = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--assets") { if (!value(v)) return false; o.assets = v; }
+    else if (a == "--data") { if (!value(v)) return false; o.data = v; }
+    else if (a == "--prefs") { if (!value(v)) return false; o.prefs = v; }
+    else if (a == "--scene") { if (!value(v)) return false; o.scene = v; }
+    else if (a == "--font") { if (!value(v)) return false; o.font = v; }
+    else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
+    else if (a == "--driver-script") { if (!value(v)) return false; o.driverScript = v; }
+    else if (a == "--window") {
+      if (!value(v)) return false;
+      if (!ParseSize(v, o.windowW, o.windowH)) {
+        error = "--window wants WxH, such as 540x960";
+        return false;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      try {
+        size_t used = 0;
+        o.seed = std::stoull(v, &used);
+        if (used != v.size()) throw std::invalid_argument(v);
+      } catch (...) {
+        error = "--seed wants a non-negative integer";
+        return false;
+      }
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}

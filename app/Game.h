@@ -1,0 +1,43 @@
+// Boots the game: options, content checks, the preference store, the scene and its first frame.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+
+struct GameOptions {
+  std::filesystem::path assets = "assets";
+  std::filesystem::path data;   // folder holding the four tables instead of assets/Data
+  std::string prefs;            // SQLite file of the preference store; empty = default for the mode
+  std::optional<uint64_t> seed;
+  bool dev = false;             // developer keys
+  bool headless = false;
+  bool driver = false;
+  std::string scene = "Scenes/main";
+  // Desktop
+  int windowW = 540, windowH = 960;
+  bool fullscreen = false;
+  std::string font;
+  std::string screenshot;       // write one frame to this PNG and exit
+  std::string driverScript;     // driver commands to play before the screenshot
+};
+
+class Game {
+ public:
+  // Sets up resources, random source, prefs; checks the tables; loads the scene and
+  // runs its first frame. On failure returns false with the messages to print and the
+  // exit status to use.
+  bool Boot(const GameOptions& opts, std::vector<std::string>& messages, int& exitStatus);
+  plat::Scene& scene() { return *scene_; }
+  const GameOptions& options() const { return opts_; }
+
+ private:
+  GameOptions opts_;
+  std::unique_ptr<plat::Scene> scene_;
+};
+
+// Parses the command line; false with a message on bad usage.
+bool ParseOptions(const std::vector<std::string>& args, GameOptions& opts, std::string& error);

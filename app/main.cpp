@@ -1,0 +1,49 @@
+// holdout: the game in a window, the headless driver, and the designers' tools.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "Driver.h"
+#include "Game.h"
+#include "platform/Log.h"
+
+static void Usage() {
+  std::cerr << "usage:\n"
+               "  holdout [--assets DIR] [--window WxH] [--fullscreen] [--font FILE] [--dev] [--seed N]\n"
+               "  holdout --screenshot FILE.png [--driver-script FILE] [--assets DIR] [--seed N]\n"
+               "  holdout --headless --driver [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
+               "  holdout check [--assets DIR] [--data DIR] [--stats]\n";
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "check") return RunCheck({args.begin() + 1, args.end()});
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    Usage();
+    return 0;
+  }
+  GameOptions opts;
+  std::string err;
+  if (!ParseOptions(args, opts, err)) {
+    std::cerr << "holdout: " << err << '\n';
+    Usage();
+    return 2;
+  }
+  if (opts.headless) {
+    if (!opts.driver) {
+      std::cerr << "holdout: --headless runs the driver; add --driver\n";
+      return 2;
+    }
+    Game game;
+    std::vector<std::string> msgs;
+    int status = 0;
+    if (!game.Boot(opts, msgs, status)) {
+      for (auto& m : msgs) std::cerr << m << '\n';
+      return status;
+    }
+    return RunDriverLoop(game.scene());
+  }
+  std::cerr << "holdout: the desktop window is not built yet; play headless with --headless --driver\n";
+  return 1;
+}

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages Holdout needs to build, test and play, when missing.
+# Idempotent and quiet when everything is already there.
+set -eu
+
+PKGS="build-essential cmake ninja-build pkg-config
+libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+fonts-wqy-microhei"
+
+missing=""
+for p in $PKGS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+else
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

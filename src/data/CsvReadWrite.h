@@ -1,0 +1,20 @@
+// Splits the game's comma-separated table texts into lines and cells.
+//
+// Lines split on line feed only, cells on comma only; there is no quoting, and a
+// carriage return stays at the end of the last cell of its line. Empty pieces are
+// kept, so a text ending in a line feed has an empty last line.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lib {
+
+class CsvReadWrite {
+ public:
+  // Every line of the text (header lines and the final empty line included), each
+  // as its cells. Without a text: logs "File does not exist." and gives nothing.
+  static std::optional<std::vector<std::vector<std::string>>> LoadTextFile(const std::optional<std::string>& textFile);
+};
+
+}  // namespace lib

@@ -1,0 +1,31 @@
+// Loading of the event table ("Data/event").
+#include "data/LoadEventData.h"
+
+LoadEventData* LoadEventData::_led = nullptr;
+
+LoadEventData& LoadEventData::getInstance() {
+  if (_led == nullptr) _led = new LoadEventData();  // lives until the process ends
+  return *_led;
+}
+
+std::span<const TableColumn<LoadEventData::EventData>> LoadEventData::Columns() {
+  using R = EventData;
+  static const TableColumn<R> columns[] = {
+    IntColumn("id", &R::id),
+    TextColumn("name", &R::name),
+    TextColumn("mode", &R::mode),
+    IntColumn("type", &R::type),
+    IntColumn("properties", &R::properties),
+    IntColumn("hasCondition", &R::hasCondition),
+    IntColumn("openEvent", &R::openEvent),
+    TextColumn("timeSlot", &R::timeSlot),
+    IntColumn("duration", &R::duration),
+    TextColumn("happenDaySlot", &R::happenDaySlot),
+    IntColumn("weight", &R::weight),
+    IntColumn("repeatable", &R::repeatable),
+    TextColumn("mutexEvent", &R::mutexEvent),
+  };
+  return columns;
+}
+
+void LoadEventData::LoadDb(const std::optional<std::string>& csvFile) { FillTable(dbDictionary, csvFile, Columns()); }

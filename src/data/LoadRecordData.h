@@ -1,0 +1,44 @@
+// The process-wide journal-entry table ("Data/record"), rows keyed by id in file order.
+//
+// One row per journal line the day end can write. Rows are read-only after loading. A text field whose
+// column is missing from the file (or whose line is too short to reach it) is
+// the empty string: no reader of these tables tells an absent cell from an empty one.
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+
+#include "data/TableColumns.h"
+#include "platform/OrderedMap.h"
+
+class LoadRecordData {
+ public:
+  struct RecordData {
+    int id = 0;
+    std::string mode;
+    std::string record;
+    std::string happenDaySlot;
+    int weight = 0;
+    int repeatable = 0;
+  };
+
+  // The process-wide table, created empty on the first call and never released.
+  static LoadRecordData& getInstance();
+
+  // A separate empty table (tests, tools); the game reads getInstance().
+  LoadRecordData() = default;
+  LoadRecordData(const LoadRecordData&) = delete;
+  LoadRecordData& operator=(const LoadRecordData&) = delete;
+
+  // Rows by id, in the order of the file's data lines. Never cleared.
+  OrderedMap<int, RecordData> dbDictionary;
+
+  // Adds the rows of one table text (nothing when there is no text; see FillTable).
+  void LoadDb(const std::optional<std::string>& csvFile);
+
+  // The header names this table reads, with their field kinds.
+  static std::span<const TableColumn<RecordData>> Columns();
+
+ private:
+  static LoadRecordData* _lrd;
+};

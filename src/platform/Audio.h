@@ -1,0 +1,54 @@
+// Audio sources on screen objects, and the backend that makes them heard.
+//
+// The headless backend plays nothing and records what was asked, so tests can see
+// which sources played which clip after what delay.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace plat {
+
+class AudioSource;
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void Play(AudioSource& src, float delay) = 0;
+  virtual void Stop(AudioSource& src) = 0;
+  virtual void Forget(AudioSource&) {}  // the source is going away
+  virtual void Update() {}
+};
+
+class AudioSource : public Component {
+ public:
+  ~AudioSource() override;
+  void Awake() override;
+  std::string clip;      // resource path of the clip ("Music/menu")
+  bool loop = false;
+  bool playOnAwake = false;
+  float volume = 1;
+  bool isPlaying = false;  // set by Play/Stop; a backend clears it when a clip ends
+
+  void Play();
+  void Stop();
+  void PlayDelayed(float seconds);
+  void SetClip(const std::string& path);
+};
+
+struct PlayedSound {
+  std::string source;  // name of the object carrying the source
+  std::string clip;
+  float delay = 0;
+};
+
+class Audio {
+ public:
+  static void SetBackend(AudioBackend* b);  // not owned; null = record only
+  static AudioBackend* Backend();
+  static void Record(const AudioSource& src, float delay);
+  static std::vector<PlayedSound> TakePlayed();
+};
+
+}  // namespace plat

@@ -1,0 +1,152 @@
+// Screen object tree, activation and anchor-model layout.
+#include "platform/GameObject.h"
+
+#include "platform/Component.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+
+namespace plat {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject::~GameObject() {
+  components_.clear();
+  for (auto* c : children_) delete c;
+}
+
+GameObject* GameObject::Find(const std::string& relPath) const {
+  const GameObject* cur = this;
+  size_t start = 0;
+  while (start <= relPath.size()) {
+    size_t end = relPath.find('/', start);
+    if (end == std::string::npos) end = relPath.size();
+    std::string piece = relPath.substr(start, end - start);
+    if (!piece.empty()) {
+      const GameObject* next = nullptr;
+      for (auto* c : cur->children_)
+        if (c->name == piece && !c->pendingDestroy_) { next = c; break; }
+      if (!next)
+        for (auto* c : cur->children_)
+          if (c->name == piece) { next = c; break; }
+      if (!next) return nullptr;
+      cur = next;
+    }
+    start = end + 1;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool a) {
+  if (active_ != a) Scene::Touch();
+  active_ = a;
+}
+
+bool GameObject::IsHidden() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_ || o->scale_.x == 0 || o->scale_.y == 0) return true;
+  return false;
+}
+
+void GameObject::SetLocalScale(Vec3 s) {
+  if (!(s == scale_)) Scene::Touch();
+  scale_ = s;
+}
+
+void GameObject::SetAnchoredPosition(Vec2 p) {
+  if (!(p == anchoredPosition)) Scene::Touch();
+  anchoredPosition = p;
+}
+
+void GameObject::SetSizeDelta(Vec2 s) {
+  if (!(s == sizeDelta)) Scene::Touch();
+  sizeDelta = s;
+}
+
+Vec2 GameObject::RectSize() const {
+  if (!parent_) return {kDesignWidth, kDesignHeight};
+  Vec2 ps = parent_->RectSize();
+  return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+}
+
+// Pivot relative to the parent's pivot, in the parent's own units.
+Vec3 GameObject::localPosition() const {
+  if (!parent_) return {0, 0, z};
+  Vec2 ps = parent_->RectSize();
+  Vec2 ppivot = parent_->pivot;
+  // Parent rect corner relative to its pivot.
+  Vec2 pmin{-ppivot.x * ps.x, -ppivot.y * ps.y};
+  Vec2 size = RectSize();
+  Vec2 amin{pmin.x + anchorMin.x * ps.x, pmin.y + anchorMin.y * ps.y};
+  Vec2 amax{pmin.x + anchorMax.x * ps.x, pmin.y + anchorMax.y * ps.y};
+  // Anchor reference point for the pivot, then the offset.
+  Vec2 ref{amin.x + (amax.x - amin.x) * pivot.x, amin.y + (amax.y - amin.y) * pivot.y};
+  (void)size;
+  return {ref.x + anchoredPosition.x, ref.y + anchoredPosition.y, z};
+}
+
+void GameObject::SetLocalPosition(Vec3 p) {
+  Vec3 cur = localPosition();
+  SetAnchoredPosition({anchoredPosition.x + (p.x - cur.x), anchoredPosition.y + (p.y - cur.y)});
+  z = p.z;
+}
+
+Vec2 GameObject::WorldScale() const {
+  Vec2 s{1, 1};
+  for (const GameObject* o = this; o; o = o->parent_) {
+    s.x *= o->scale_.x;
+    s.y *= o->scale_.y;
+  }
+  return s;
+}
+
+Vec3 GameObject::worldPosition() const {
+  if (!parent_) {
+    // The root stands for the canvas; its pivot is the bottom-left corner.
+    return {0, 0, 0};
+  }
+  Vec3 pw = parent_->worldPosition();
+  Vec2 psc = parent_->WorldScale();
+  Vec3 lp = localPosition();
+  return {pw.x + lp.x * psc.x, pw.y + lp.y * psc.y, pw.z + lp.z};
+}
+
+void GameObject::SetWorldY(float y) {
+  Vec3 w = worldPosition();
+  float sy = parent_ ? parent_->WorldScale().y : 1.f;
+  if (sy == 0) return;
+  SetAnchoredPosition({anchoredPosition.x, anchoredPosition.y + (y - w.y) / sy});
+}
+
+Rect GameObject::WorldRect() const {
+  Vec3 wp = worldPosition();
+  Vec2 ws = WorldScale();
+  Vec2 size = RectSize();
+  float w = size.x * ws.x, h = size.y * ws.y;
+  return {wp.x - pivot.x * w, wp.y - pivot.y * h, w, h};
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
+  c->gameObject = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  return raw;
+}
+
+Component* GameObject::GetComponentByType(const std::string& typeName) const {
+  for (auto& c : components_)
+    if (c->typeDesc && c->typeDesc->name == typeName) return c.get();
+  return nullptr;
+}
+
+const std::string& Component::TypeName() const {
+  static const std::string unknown = "?";
+  return typeDesc ? typeDesc->name : unknown;
+}
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+// Screen objects: a tree of named objects with a layout rect, scale, activation and components.
+//
+// Layout follows the familiar anchor model: a rect is placed inside its parent's
+// rect by anchorMin/anchorMax (fractions of the parent), pivot (a fraction of its own
+// size), anchoredPosition (pivot offset from the anchor point) and sizeDelta (size on
+// top of the anchored span). Coordinates are design units with y pointing up.
+// "Hidden" means inactive or scale 0 somewhere up the tree.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace plat {
+
+class Component;
+class Scene;
+class GameObject;
+struct TypeDesc;
+
+// A tap binding set in the scene file: a declared operation on a component.
+struct TapBinding {
+  std::string component;  // type name, e.g. "Events"
+  std::string method;     // operation name
+  std::string targetPath; // object carrying the component; empty = this object
+  GameObject* target = nullptr;
+  std::string argsJson;   // JSON array text of the arguments
+};
+
+class GameObject {
+ public:
+  explicit GameObject(std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag;
+
+  // --- tree
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  GameObject* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  GameObject* Find(const std::string& relPath) const;  // "A/B" below this object
+  Scene* scene() const { return scene_; }
+
+  // --- activation and visibility
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool a);
+  bool IsHidden() const;  // inactive or zero scale on the way to the root
+  bool pendingDestroy() const { return pendingDestroy_; }
+
+  // --- transform
+  Vec3 localScale() const { return scale_; }
+  void SetLocalScale(Vec3 s);
+  void SetScale(float s) { SetLocalScale({s, s, s}); }
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{0, 0}, sizeDelta{100, 100};
+  float z = 0;
+  void SetAnchoredPosition(Vec2 p);
+  void SetSizeDelta(Vec2 s);
+  // Size of the rect in its own (unscaled) units.
+  Vec2 RectSize() const;
+  // Pivot position relative to the parent's pivot, in the parent's units.
+  Vec3 localPosition() const;
+  void SetLocalPosition(Vec3 p);
+  Vec3 worldPosition() const;  // pivot in canvas units
+  void SetWorldY(float y);
+  Vec2 WorldScale() const;
+  Rect WorldRect() const;  // on the canvas, after every scale
+
+  // --- components
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component* AddComponent(std::unique_ptr<Component> c);
+  template <class T> T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  Component* GetComponentByType(const std::string& typeName) const;
+  template <class T> T* GetComponentInChildren() const;
+
+  std::vector<TapBinding> onTap;
+
+ private:
+  friend class Scene;
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<GameObject*> children_;  // owned
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool pendingDestroy_ = false;
+  Vec3 scale_{1, 1, 1};
+};
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+// Object snapshots and the registry of state sections.
+#include "platform/Inspect.h"
+
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "platform/UI.h"
+
+namespace plat {
+namespace {
+std::vector<std::pair<std::string, std::function<json(Scene&)>>>& Sections() {
+  static std::vector<std::pair<std::string, std::function<json(Scene&)>>> v;
+  return v;
+}
+}  // namespace
+
+json Snapshot(Scene& scene, GameObject* o, int depth) {
+  if (!o) return nullptr;
+  json j;
+  j["path"] = PathOf(o);
+  j["active"] = o->activeSelf();
+  j["scale"] = o->localScale().x;
+  if (auto* g = o->GetComponent<CanvasGroup>()) j["alpha"] = g->alpha();
+  else if (auto* t = o->GetComponent<Text>()) j["alpha"] = t->alpha();
+  else if (auto* i = o->GetComponent<Image>()) j["alpha"] = i->alpha();
+  else j["alpha"] = nullptr;
+  if (auto* t = o->GetComponent<Text>()) j["text"] = t->text();
+  else j["text"] = nullptr;
+  if (auto* i = o->GetComponent<Image>(); i && !i->sprite().empty()) j["image"] = i->sprite();
+  else j["image"] = nullptr;
+  j["takesInput"] = scene.TakesInput(o);
+  json kids = json::array();
+  if (depth > 1)
+    for (auto* c : o->children())
+      if (!c->pendingDestroy()) kids.push_back(Snapshot(scene, c, depth - 1));
+  j["children"] = kids;
+  return j;
+}
+
+StateSection::StateSection(const std::string& key, std::function<json(Scene&)> fn) {
+  Sections().emplace_back(key, std::move(fn));
+}
+
+json BuildState(Scene& scene) {
+  json s = json::object();
+  for (auto& [k, fn] : Sections()) s[k] = fn(scene);
+  return s;
+}
+
+}  // namespace plat

@@ -1,0 +1,364 @@
+// Frame loop, object lookup, removal and pointer handling of the scene.
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/Audio.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Schema.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+
+namespace plat {
+namespace {
+Scene* g_current = nullptr;
+uint64_t g_version = 1;
+}  // namespace
+
+float Time::time() { return g_current ? g_current->time() : 0.f; }
+float Time::deltaTime() { return g_current ? g_current->deltaTime() : 0.f; }
+
+Scene::Scene() : root_(std::make_unique<GameObject>("")), tweens_(std::make_unique<TweenManager>()) {
+  root_->scene_ = this;
+  root_->pivot = {0, 0};
+  root_->anchorMin = {0, 0};
+  root_->anchorMax = {1, 1};
+  root_->sizeDelta = {0, 0};
+  if (!g_current) g_current = this;
+}
+
+Scene::~Scene() {
+  tweens_->Clear();
+  for (auto* g : graveyard_) delete g;
+  graveyard_.clear();
+  root_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Scene* Scene::Current() { return g_current; }
+void Scene::SetCurrent(Scene* s) { g_current = s; }
+void Scene::Touch() { ++g_version; }
+uint64_t Scene::Version() { return g_version; }
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+  if (!parent) parent = root_.get();
+  auto* o = new GameObject(name);
+  o->parent_ = parent;
+  o->scene_ = this;
+  parent->children_.push_back(o);
+  Touch();
+  return o;
+}
+
+GameObject* Scene::Find(const std::string& path) const {
+  if (path.empty()) return nullptr;
+  return root_->Find(path);
+}
+
+static GameObject* FindTagIn(GameObject* o, const std::string& tag) {
+  for (auto* c : o->children()) {
+    if (c->pendingDestroy()) continue;
+    if (c->tag == tag) return c;
+    if (auto* f = FindTagIn(c, tag)) return f;
+  }
+  return nullptr;
+}
+
+GameObject* Scene::FindWithTag(const std::string& tag) const { return FindTagIn(root_.get(), tag); }
+
+static void Collect(GameObject* o, std::vector<GameObject*>& out) {
+  for (auto* c : o->children()) {
+    out.push_back(c);
+    Collect(c, out);
+  }
+}
+
+std::vector<GameObject*> Scene::AllObjects() const {
+  std::vector<GameObject*> out;
+  Collect(root_.get(), out);
+  return out;
+}
+
+void Scene::Destroy(GameObject* o) {
+  if (!o || o == root_.get() || o->pendingDestroy_) return;
+  o->pendingDestroy_ = true;
+  toDestroy_.push_back(o);
+}
+
+void Scene::KillTweensFor(GameObject* o) {
+  tweens_->KillFor(o);
+  for (auto* c : o->children()) KillTweensFor(c);
+}
+
+void Scene::Detach(GameObject* o) {
+  GameObject* p = o->parent_;
+  if (!p) return;
+  auto& ch = p->children_;
+  ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
+  o->parent_ = nullptr;
+  KillTweensFor(o);
+  // Components waiting for their creation step never get it.
+  std::vector<Component*> comps;
+  CollectComponents(o, comps, "");
+  for (auto& c : o->components()) comps.push_back(c.get());
+  for (auto* c : comps) {
+    toAwake_.erase(std::remove(toAwake_.begin(), toAwake_.end(), c), toAwake_.end());
+    if (auto* a = dynamic_cast<AudioSource*>(c); a && Audio::Backend()) Audio::Backend()->Forget(*a);
+  }
+  hovered_.clear();
+  Touch();
+}
+
+void Scene::DestroyImmediate(GameObject* o) {
+  if (!o || o == root_.get()) return;
+  if (std::find(graveyard_.begin(), graveyard_.end(), o) != graveyard_.end()) return;
+  toDestroy_.erase(std::remove(toDestroy_.begin(), toDestroy_.end(), o), toDestroy_.end());
+  o->pendingDestroy_ = true;
+  Detach(o);
+  graveyard_.push_back(o);
+}
+
+void Scene::DestroyChildren(GameObject* parent) {
+  if (!parent) return;
+  for (auto* c : parent->children()) Destroy(c);
+}
+
+void Scene::DestroyChildrenImmediate(GameObject* parent) {
+  if (!parent) return;
+  auto copy = parent->children();
+  for (auto* c : copy) DestroyImmediate(c);
+}
+
+Prefab* Scene::FindPrefab(const std::string& name) const {
+  auto it = prefabs_.find(name);
+  return it == prefabs_.end() ? nullptr : it->second.get();
+}
+
+void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out, const std::string& type) const {
+  for (auto* c : o->children()) {
+    for (auto& comp : c->components())
+      if (type.empty() || (comp->typeDesc && comp->typeDesc->name == type)) out.push_back(comp.get());
+    CollectComponents(c, out, type);
+  }
+}
+
+std::vector<Component*> Scene::Components(const std::string& typeName) const {
+  std::vector<Component*> out;
+  CollectComponents(root_.get(), out, typeName);
+  return out;
+}
+
+void Scene::AwakePending() {
+  // The table loader's creation step comes before every other one.
+  auto pending = std::move(toAwake_);
+  toAwake_.clear();
+  std::stable_partition(pending.begin(), pending.end(),
+                        [](Component* c) { return c->typeDesc && c->typeDesc->name == "LoadData"; });
+  for (auto* c : pending) c->Awake();
+}
+
+static void CollectRunnable(GameObject* o, std::vector<Component*>& out) {
+  for (auto* c : o->children()) {
+    if (!c->activeSelf() || c->pendingDestroy()) continue;
+    for (auto& comp : c->components()) out.push_back(comp.get());
+    CollectRunnable(c, out);
+  }
+}
+
+void Scene::Tick(float dt) {
+  Scene* prev = g_current;
+  g_current = this;
+  dt_ = dt;
+  time_ += dt;
+  ++frames_;
+  Input::BeginFrame();
+
+  std::vector<Component*> run;
+  CollectRunnable(root_.get(), run);
+  // Start steps first, for components that have not started; objects made during
+  // these steps start next frame.
+  for (auto* c : run) {
+    if (!c->started && c->gameObject && !c->gameObject->pendingDestroy()) {
+      c->started = true;
+      c->Start();
+    }
+  }
+  // Frames see only components alive at the start of the frame; removals are deferred.
+  run.clear();
+  CollectRunnable(root_.get(), run);
+  for (auto* c : run) {
+    if (!c->started) continue;
+    GameObject* g = c->gameObject;
+    if (!g || g->parent() == nullptr || !g->activeInHierarchy()) continue;
+    c->Update();
+  }
+
+  tweens_->Advance(dt);
+  if (Audio::Backend()) Audio::Backend()->Update();
+
+  // End of frame: removals.
+  auto doomed = std::move(toDestroy_);
+  toDestroy_.clear();
+  for (auto* o : doomed) {
+    if (std::find(graveyard_.begin(), graveyard_.end(), o) != graveyard_.end()) continue;
+    // A doomed child of a doomed parent goes with its parent.
+    bool underDoomed = false;
+    for (GameObject* p = o->parent(); p; p = p->parent())
+      if (std::find(doomed.begin(), doomed.end(), p) != doomed.end()) underDoomed = true;
+    if (underDoomed) continue;
+    Detach(o);
+    graveyard_.push_back(o);
+  }
+  for (auto* g : graveyard_) delete g;
+  graveyard_.clear();
+  Input::EndFrame();
+  (void)prev;
+}
+
+// ---- layout -------------------------------------------------------------------
+
+static void LayoutTree(GameObject* o) {
+  if (!o->activeSelf()) return;
+  if (auto* t = o->GetComponent<Text>(); t && t->fitHeight) {
+    Vec2 size = o->RectSize();
+    float h = EstimateTextHeight(t->fullText(), size.x, t->fontSize, t->lineSpacing, t->wrap);
+    float spanH = size.y - o->sizeDelta.y;
+    o->SetSizeDelta({o->sizeDelta.x, h - spanH});
+  }
+  // Children first, so containers measure laid-out rows.
+  for (auto* c : o->children()) LayoutTree(c);
+  if (auto* lg = o->GetComponent<LayoutGroup>()) lg->Arrange();
+}
+
+void Scene::UpdateLayout() { LayoutTree(root_.get()); }
+
+// ---- input --------------------------------------------------------------------
+
+bool Scene::HasTapHandler(const GameObject* o) {
+  if (!o->onTap.empty()) return true;
+  for (auto& c : o->components())
+    if (c->TakesTap()) return true;
+  return false;
+}
+
+static bool IsGraphicObject(const GameObject* o) {
+  for (auto& c : o->components())
+    if (c->IsGraphic()) return true;
+  return false;
+}
+
+static void HitWalk(GameObject* o, Vec2 p, GameObject*& best) {
+  for (auto* c : o->children()) {
+    if (!c->activeSelf() || c->pendingDestroy()) continue;
+    Vec3 s = c->localScale();
+    if (s.x == 0 || s.y == 0) continue;
+    if (auto* g = c->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) continue;
+    if (IsGraphicObject(c) && c->WorldRect().Contains(p)) best = c;
+    HitWalk(c, p, best);
+  }
+}
+
+static bool Interactable(const GameObject* o) {
+  for (const GameObject* g = o; g; g = g->parent())
+    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && !cg->interactable) return false;
+  return true;
+}
+
+Scene::Hit Scene::HitTest(Vec2 p) {
+  UpdateLayout();
+  Hit h;
+  HitWalk(root_.get(), p, h.graphic);
+  for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) {
+    if (HasTapHandler(g)) {
+      if (Interactable(g)) h.control = g;
+      break;
+    }
+  }
+  return h;
+}
+
+bool Scene::TakesInput(GameObject* o) {
+  if (!o || o->IsHidden() || !HasTapHandler(o)) return false;
+  for (const GameObject* g = o; g; g = g->parent())
+    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && !cg->blocksRaycasts) return false;
+  UpdateLayout();
+  Rect r = o->WorldRect();
+  if (r.w <= 0 || r.h <= 0) return false;
+  Hit h = HitTest(r.Center());
+  return h.control == o;
+}
+
+bool Scene::TapObject(GameObject* target, std::string* why) {
+  auto fail = [&](const std::string& w) {
+    if (why) *why = w;
+    return false;
+  };
+  if (!target) return fail("no such object");
+  if (target->IsHidden()) return fail("hidden: " + PathOf(target));
+  if (!HasTapHandler(target)) return fail("does not take taps: " + PathOf(target));
+  for (const GameObject* g = target; g; g = g->parent())
+    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && !cg->blocksRaycasts)
+      return fail("does not take input: " + PathOf(target));
+  UpdateLayout();
+  Rect r = target->WorldRect();
+  if (r.w <= 0 || r.h <= 0) return fail("has no area: " + PathOf(target));
+  Hit h = HitTest(r.Center());
+  if (h.control != target) {
+    if (h.graphic) return fail("input blocked by " + PathOf(h.graphic));
+    return fail("not reachable: " + PathOf(target));
+  }
+  DispatchTap(target);
+  return true;
+}
+
+void Scene::DispatchTap(GameObject* control) {
+  Scene* prev = g_current;
+  g_current = this;
+  // Bindings from the scene file first, then components that take taps themselves.
+  auto bindings = control->onTap;
+  for (auto& b : bindings) {
+    GameObject* tgt = b.target ? b.target : control;
+    Component* comp = tgt->GetComponentByType(b.component);
+    if (!comp || !comp->typeDesc) {
+      Log("tap: no component " + b.component + " on " + PathOf(tgt));
+      continue;
+    }
+    json args = json::parse(b.argsJson.empty() ? "[]" : b.argsJson);
+    const MethodDesc* m = comp->typeDesc->FindMethod(b.method, args.size());
+    if (!m) continue;
+    try {
+      m->invoke(comp, args);
+    } catch (const std::exception& e) {
+      Log(std::string("tap: ") + b.component + "." + b.method + ": " + e.what());
+    }
+  }
+  std::vector<Component*> comps;
+  for (auto& c : control->components())
+    if (c->TakesTap()) comps.push_back(c.get());
+  for (auto* c : comps) c->OnTap();
+  g_current = prev;
+}
+
+void Scene::TapAt(Vec2 p) {
+  Hit h = HitTest(p);
+  if (h.control) DispatchTap(h.control);
+}
+
+void Scene::PointerMove(Vec2 p) {
+  Hit h = HitTest(p);
+  std::vector<GameObject*> now;
+  for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) now.push_back(g);
+  for (auto* old : hovered_)
+    if (std::find(now.begin(), now.end(), old) == now.end())
+      for (auto& c : old->components()) c->OnPointerExit();
+  for (auto* n : now)
+    if (std::find(hovered_.begin(), hovered_.end(), n) == hovered_.end())
+      for (auto& c : n->components()) c->OnPointerEnter();
+  hovered_ = now;
+}
+
+}  // namespace plat

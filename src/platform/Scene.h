@@ -1,0 +1,114 @@
+// The scene: owns every screen object, runs the frame, finds objects, handles taps.
+//
+// One scene is current at a time (Scene::Current()); components reach it through
+// their object. A frame (Tick) runs: pending Start steps, Update of every active
+// component in tree order, animations and timers, then end-of-frame removals.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+namespace plat {
+
+struct Prefab;
+class TweenManager;
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  static Scene* Current();
+  static void SetCurrent(Scene* s);
+
+  // The invisible root standing for the canvas area; scene objects are its children.
+  GameObject* root() const { return root_.get(); }
+  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  GameObject* Find(const std::string& path) const;  // "Canvas/GameView/Events"
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> AllObjects() const;  // tree order, hidden ones too
+
+  // Removal at the end of the frame; the object stays a child until then.
+  void Destroy(GameObject* o);
+  // Removal at once: the object leaves the tree now (its memory goes at frame end).
+  void DestroyImmediate(GameObject* o);
+  void DestroyChildren(GameObject* parent);
+  void DestroyChildrenImmediate(GameObject* parent);
+
+  // Templates (prefabs), registered by the scene loader.
+  void AddPrefab(std::shared_ptr<Prefab> p);
+  Prefab* FindPrefab(const std::string& name) const;
+  std::vector<std::string> PrefabNames() const;
+  // A fresh copy of a template as the last child of parent; its creation steps run now.
+  GameObject* Instantiate(const Prefab* p, GameObject* parent);
+
+  // Creation steps: queued when a component is built, run by AwakePending (loader first).
+  void QueueAwake(Component* c) { toAwake_.push_back(c); }
+  void AwakePending();
+  void Tick(float dt);
+  float time() const { return time_; }
+  float deltaTime() const { return dt_; }
+  uint64_t frameCount() const { return frames_; }
+  TweenManager& tweens() { return *tweens_; }
+
+  // Lays out rows and columns and text heights; called before hit tests and drawing.
+  void UpdateLayout();
+
+  // Input. A tap at a canvas point goes to the topmost visible control there.
+  struct Hit {
+    GameObject* graphic = nullptr;  // what the pointer landed on
+    GameObject* control = nullptr;  // the object that takes the tap (graphic or an ancestor)
+  };
+  Hit HitTest(Vec2 p);
+  // Taps a control as a player would; false and why when hidden or covered.
+  bool TapObject(GameObject* target, std::string* why);
+  void TapAt(Vec2 p);
+  void PointerMove(Vec2 p);
+  // Whether a tap on the object would reach it now.
+  bool TakesInput(GameObject* o);
+  static bool HasTapHandler(const GameObject* o);
+  void DispatchTap(GameObject* control);
+
+  // Changes that need a redraw bump this counter.
+  static void Touch();
+  static uint64_t Version();
+
+  // Every component in tree order (optionally of one type name).
+  std::vector<Component*> Components(const std::string& typeName = "") const;
+  template <class T> std::vector<T*> ComponentsOf() const {
+    std::vector<T*> out;
+    for (auto* c : Components())
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T> T* FindComponent() const {
+    for (auto* c : Components())
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+
+ private:
+  friend class GameObject;
+  void Detach(GameObject* o);
+  void KillTweensFor(GameObject* o);
+  void CollectComponents(GameObject* o, std::vector<Component*>& out, const std::string& type) const;
+
+  std::unique_ptr<GameObject> root_;
+  std::vector<GameObject*> toDestroy_;   // still in the tree until frame end
+  std::vector<GameObject*> graveyard_;   // detached, deleted at frame end
+  std::vector<Component*> toAwake_;
+  std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::vector<GameObject*> hovered_;
+  float time_ = 0, dt_ = 0;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace plat

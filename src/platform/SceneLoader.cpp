@@ -1,0 +1,368 @@
+// Scene file loading: objects, includes, templates, component fields and tap bindings.
+#include "platform/SceneLoader.h"
+
+#include "platform/Component.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+
+namespace plat {
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+struct PendingComponent {
+  Component* comp;
+  const TypeDesc* type;
+  ojson fields;
+  GameObject* obj;
+  GameObject* prefabRoot;
+  std::string file;
+};
+
+struct PendingTap {
+  GameObject* obj;
+  size_t index;
+  GameObject* prefabRoot;
+  std::string file;
+};
+
+class Builder {
+ public:
+  Builder(Scene& s, std::vector<std::string>& errors) : scene_(s), errors_(errors) {}
+
+  void Error(const std::string& file, GameObject* o, const std::string& key, const std::string& msg) {
+    std::string path = o ? PathOf(o) : "";
+    if (path.empty() && o) path = o->name;
+    errors_.push_back(file + ": " + (path.empty() ? "(top)" : path) + ": " + key + ": " + msg);
+  }
+
+  std::optional<ojson> ParseFile(const std::string& resPath, const std::string& from, GameObject* at) {
+    auto text = Resources::LoadText(resPath);
+    if (!text) {
+      Error(from, at, "include", "cannot read " + resPath);
+      return std::nullopt;
+    }
+    try {
+      return ojson::parse(*text, nullptr, true, true);
+    } catch (const std::exception& e) {
+      Error(resPath, nullptr, "json", e.what());
+      return std::nullopt;
+    }
+  }
+
+  static bool Vec2Of(const ojson& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+  }
+
+  void ReadRect(const ojson& r, GameObject* o, const std::string& file) {
+    if (!r.is_object()) return Error(file, o, "rect", "expected an object");
+    for (auto it = r.begin(); it != r.end(); ++it) {
+      const std::string& k = it.key();
+      Vec2 v;
+      if (k == "fill") {
+        if (it.value().is_boolean() && it.value().get<bool>()) {
+          o->anchorMin = {0, 0};
+          o->anchorMax = {1, 1};
+          o->sizeDelta = {0, 0};
+        }
+        continue;
+      }
+      if (!Vec2Of(it.value(), v)) {
+        Error(file, o, "rect." + k, "expected [x, y]");
+        continue;
+      }
+      if (k == "anchorMin") o->anchorMin = v;
+      else if (k == "anchorMax") o->anchorMax = v;
+      else if (k == "anchor") o->anchorMin = o->anchorMax = v;
+      else if (k == "pivot") o->pivot = v;
+      else if (k == "pos") o->anchoredPosition = v;
+      else if (k == "size") o->sizeDelta = v;
+      else Error(file, o, "rect." + k, "unknown key");
+    }
+  }
+
+  void ReadTaps(const ojson& t, GameObject* o, GameObject* prefabRoot, const std::string& file) {
+    auto add = [&](const ojson& e) {
+      TapBinding b;
+      std::string call;
+      if (e.is_string()) {
+        call = e.get<std::string>();
+      } else if (e.is_object()) {
+        for (auto it = e.begin(); it != e.end(); ++it)
+          if (it.key() != "call" && it.key() != "target" && it.key() != "args")
+            Error(file, o, "onTap." + it.key(), "unknown key");
+        if (!e.contains("call") || !e["call"].is_string()) return Error(file, o, "onTap", "needs \"call\": \"Component.Operation\"");
+        call = e["call"].get<std::string>();
+        if (e.contains("target")) {
+          if (!e["target"].is_string()) return Error(file, o, "onTap.target", "expected an object path");
+          b.targetPath = e["target"].get<std::string>();
+        }
+        if (e.contains("args")) {
+          if (!e["args"].is_array()) return Error(file, o, "onTap.args", "expected a list");
+          b.argsJson = e["args"].dump();
+        }
+      } else {
+        return Error(file, o, "onTap", "expected \"Component.Operation\" or an object");
+      }
+      size_t dot = call.find('.');
+      if (dot == std::string::npos) return Error(file, o, "onTap", "expected Component.Operation, got " + call);
+      b.component = call.substr(0, dot);
+      b.method = call.substr(dot + 1);
+      const TypeDesc* td = Schema::FindComponent(b.component);
+      if (!td) return Error(file, o, "onTap", "unknown component " + b.component);
+      size_t given = b.argsJson.empty() ? 0 : ojson::parse(b.argsJson).size();
+      const MethodDesc* md = td->FindMethod(b.method, given);
+      if (!md) md = td->FindMethod(b.method);
+      if (!md) return Error(file, o, "onTap", "unknown operation " + call);
+      if (given != md->argc)
+        return Error(file, o, "onTap", call + " takes " + std::to_string(md->argc) + " argument(s), got " + std::to_string(given));
+      o->onTap.push_back(b);
+      taps_.push_back({o, o->onTap.size() - 1, prefabRoot, file});
+    };
+    if (t.is_array()) {
+      for (auto& e : t) add(e);
+    } else {
+      add(t);
+    }
+  }
+
+  GameObject* BuildObject(const ojson& j, GameObject* parent, GameObject* prefabRoot, const std::string& file,
+                          int depth = 0) {
+    if (depth > 64) {
+      Error(file, parent, "children", "nesting too deep (an include loop?)");
+      return nullptr;
+    }
+    if (!j.is_object()) {
+      Error(file, parent, "children", "expected an object");
+      return nullptr;
+    }
+    if (j.contains("include")) {
+      if (!j["include"].is_string()) {
+        Error(file, parent, "include", "expected a resource path");
+        return nullptr;
+      }
+      std::string inc = j["include"].get<std::string>();
+      auto sub = ParseFile(inc, file, parent);
+      if (!sub) return nullptr;
+      GameObject* last = nullptr;
+      if (sub->is_array()) {
+        for (auto& e : *sub) last = BuildObject(e, parent, prefabRoot, inc, depth + 1);
+      } else {
+        last = BuildObject(*sub, parent, prefabRoot, inc, depth + 1);
+      }
+      return last;
+    }
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    if (name.empty()) Error(file, parent, "name", "every object needs a name");
+    if (name.find('/') != std::string::npos) Error(file, parent, "name", "a name cannot hold '/': " + name);
+    GameObject* o = scene_.CreateObject(name, parent);
+    if (!prefabRoot && pendingRootOfTemplate_) {
+      prefabRoot = o;
+      pendingRootOfTemplate_ = false;
+      lastTemplateRoot_ = o;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const ojson& v = it.value();
+      if (k == "name" || k == "comment" || k == "//") continue;
+      if (k == "tag") {
+        if (v.is_string()) o->tag = v.get<std::string>();
+        else Error(file, o, "tag", "expected a text");
+      } else if (k == "active") {
+        if (v.is_boolean()) o->SetActive(v.get<bool>());
+        else Error(file, o, "active", "expected true or false");
+      } else if (k == "scale") {
+        if (v.is_number()) o->SetScale(v.get<float>());
+        else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
+          o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+        else Error(file, o, "scale", "expected a number or [x, y, z]");
+      } else if (k == "rect") {
+        ReadRect(v, o, file);
+      } else if (k == "components") {
+        if (!v.is_object()) {
+          Error(file, o, "components", "expected an object of component name to fields");
+          continue;
+        }
+        for (auto c = v.begin(); c != v.end(); ++c) {
+          const TypeDesc* td = Schema::FindComponent(c.key());
+          if (!td) {
+            Error(file, o, c.key(), "unknown component");
+            continue;
+          }
+          if (!c.value().is_object()) {
+            Error(file, o, c.key(), "expected an object of fields");
+            continue;
+          }
+          Component* comp = o->AddComponent(td->create());
+          comps_.push_back({comp, td, c.value(), o, prefabRoot, file});
+        }
+      } else if (k == "onTap") {
+        ReadTaps(v, o, prefabRoot, file);
+      } else if (k == "children") {
+        if (!v.is_array()) {
+          Error(file, o, "children", "expected a list");
+          continue;
+        }
+        for (auto& c : v) BuildObject(c, o, prefabRoot, file, depth + 1);
+      } else {
+        Error(file, o, k, "unknown key");
+      }
+    }
+    return o;
+  }
+
+  // Fields are set once every object exists, so references can point anywhere.
+  void Finish(bool queueAwake) {
+    for (auto& p : comps_) {
+      FieldContext ctx{&scene_, p.obj, p.prefabRoot};
+      for (auto it = p.fields.begin(); it != p.fields.end(); ++it) {
+        const FieldDesc* f = p.type->FindField(it.key());
+        if (!f) {
+          Error(p.file, p.obj, p.type->name + "." + it.key(), "unknown field");
+          continue;
+        }
+        if (!f->set) {
+          Error(p.file, p.obj, p.type->name + "." + it.key(), "cannot be set");
+          continue;
+        }
+        std::string err = f->set(p.comp, nlohmann::json::parse(it.value().dump()), ctx);
+        if (!err.empty()) Error(p.file, p.obj, p.type->name + "." + it.key(), err);
+      }
+      if (queueAwake) scene_.QueueAwake(p.comp);
+    }
+    for (auto& t : taps_) {
+      TapBinding& b = t.obj->onTap[t.index];
+      if (b.targetPath.empty()) {
+        if (!t.obj->GetComponentByType(b.component))
+          Error(t.file, t.obj, "onTap", b.component + "." + b.method + ": no " + b.component + " on this object (give a target)");
+        continue;
+      }
+      FieldContext ctx{&scene_, t.obj, t.prefabRoot};
+      GameObject* g = nullptr;
+      std::string err = ResolveObjectRef(nlohmann::json(b.targetPath), ctx, g);
+      if (!err.empty()) {
+        Error(t.file, t.obj, "onTap.target", err);
+        continue;
+      }
+      b.target = g;
+      if (!g->GetComponentByType(b.component))
+        Error(t.file, t.obj, "onTap.target", "no " + b.component + " on " + b.targetPath);
+    }
+    comps_.clear();
+    taps_.clear();
+  }
+
+  GameObject* BuildTemplate(const Prefab& p, GameObject* parent) {
+    pendingRootOfTemplate_ = true;
+    lastTemplateRoot_ = nullptr;
+    BuildObject(p.tree, parent, nullptr, p.file);
+    pendingRootOfTemplate_ = false;
+    return lastTemplateRoot_;
+  }
+
+ private:
+  Scene& scene_;
+  std::vector<std::string>& errors_;
+  std::vector<PendingComponent> comps_;
+  std::vector<PendingTap> taps_;
+  bool pendingRootOfTemplate_ = false;
+  GameObject* lastTemplateRoot_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<std::string> SceneLoader::Load(Scene& scene, const std::string& resPath) {
+  auto text = Resources::LoadText(resPath);
+  if (!text) return {resPath + ": (top): file: cannot read the scene file"};
+  return LoadText(scene, *text, resPath);
+}
+
+std::vector<std::string> SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& file) {
+  std::vector<std::string> errors;
+  Builder b(scene, errors);
+  ojson doc;
+  try {
+    doc = ojson::parse(text, nullptr, true, true);
+  } catch (const std::exception& e) {
+    return {file + ": (top): json: " + e.what()};
+  }
+  if (!doc.is_object()) return {file + ": (top): json: expected an object"};
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "templates" && it.key() != "objects" && it.key() != "comment")
+      b.Error(file, nullptr, it.key(), "unknown key");
+  // Templates: names of files under Prefabs/, or inline trees by name.
+  if (doc.contains("templates")) {
+    const auto& t = doc["templates"];
+    auto addTemplate = [&](const std::string& name, const ojson& tree, const std::string& tfile) {
+      auto p = std::make_shared<Prefab>();
+      p->name = name;
+      p->file = tfile;
+      p->tree = tree;
+      scene.AddPrefab(p);
+    };
+    if (t.is_array()) {
+      for (auto& n : t) {
+        if (!n.is_string()) {
+          b.Error(file, nullptr, "templates", "expected template names");
+          continue;
+        }
+        std::string res = "Prefabs/" + n.get<std::string>();
+        auto tree = b.ParseFile(res, file, nullptr);
+        if (tree) addTemplate(n.get<std::string>(), *tree, res);
+      }
+    } else if (t.is_object()) {
+      for (auto it = t.begin(); it != t.end(); ++it) addTemplate(it.key(), it.value(), file);
+    } else {
+      b.Error(file, nullptr, "templates", "expected a list of names or an object");
+    }
+  }
+  if (!doc.contains("objects") || !doc["objects"].is_array()) {
+    b.Error(file, nullptr, "objects", "expected a list of objects");
+    return errors;
+  }
+  for (auto& o : doc["objects"]) b.BuildObject(o, nullptr, nullptr, file);
+  b.Finish(true);
+  // Check every template by building it once, unattached, without creation steps.
+  GameObject* scratch = scene.CreateObject("__templates", nullptr);
+  scratch->SetActive(false);
+  for (const auto& name : scene.PrefabNames()) {
+    const Prefab* p = scene.FindPrefab(name);
+    b.BuildTemplate(*p, scratch);
+    b.Finish(false);
+  }
+  scene.DestroyImmediate(scratch);
+  if (errors.empty()) scene.AwakePending();
+  return errors;
+}
+
+GameObject* SceneLoader::Instantiate(Scene& scene, const Prefab& p, GameObject* parent) {
+  std::vector<std::string> errors;
+  Builder b(scene, errors);
+  GameObject* root = b.BuildTemplate(p, parent);
+  b.Finish(true);
+  for (auto& e : errors) Log("template: " + e);
+  scene.AwakePending();
+  return root;
+}
+
+void Scene::AddPrefab(std::shared_ptr<Prefab> p) { prefabs_[p->name] = std::move(p); }
+
+std::vector<std::string> Scene::PrefabNames() const {
+  std::vector<std::string> v;
+  for (auto& [k, p] : prefabs_) v.push_back(k);
+  return v;
+}
+
+GameObject* Scene::Instantiate(const Prefab* p, GameObject* parent) {
+  if (!p) {
+    Log("template: none given");
+    return nullptr;
+  }
+  return SceneLoader::Instantiate(*this, *p, parent ? parent : root());
+}
+
+}  // namespace plat

@@ -1,0 +1,304 @@
+// Text labels, pictures, alpha groups, layouts and the rich-text helpers.
+#include "platform/UI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+
+namespace plat {
+
+void Text::SetText(const std::string& t) {
+  if (t != text_) Scene::Touch();
+  text_ = t;
+}
+void Text::SetTyping(bool typing, const std::string& full) {
+  typing_ = typing;
+  full_ = full;
+}
+void Text::SetAlpha(float a) {
+  if (a != alpha_) Scene::Touch();
+  alpha_ = a;
+}
+
+void Image::SetSprite(const std::string& path) {
+  if (path != sprite_) Scene::Touch();
+  sprite_ = path;
+  if (path.empty()) return;
+  static std::set<std::string> reported;
+  if (reported.count(path)) return;
+  if (!Resources::Resolve(path, Resources::PictureExts())) {
+    reported.insert(path);
+    Log("resource: missing picture " + path);
+  }
+}
+void Image::SetAlpha(float a) {
+  if (a != alpha_) Scene::Touch();
+  alpha_ = a;
+}
+
+void CanvasGroup::SetAlpha(float a) {
+  if (a != alpha_) Scene::Touch();
+  alpha_ = a;
+}
+void CanvasGroup::PutBlocks(bool b) {
+  if (b != blocksRaycasts) Scene::Touch();
+  blocksRaycasts = b;
+}
+
+void LayoutGroup::Arrange() {
+  GameObject* o = gameObject;
+  Vec2 size = o->RectSize();
+  bool v = vertical();
+  float cursor = v ? paddingTop : paddingLeft;
+  int n = 0;
+  std::vector<GameObject*> kids;
+  for (auto* c : o->children())
+    if (c->activeSelf() && !c->pendingDestroy()) kids.push_back(c);
+  float total = 0;
+  for (auto* c : kids) {
+    Vec2 cs = c->RectSize();
+    total += (v ? cs.y : cs.x) + (n++ ? spacing : 0);
+  }
+  float avail = v ? size.y - paddingTop - paddingBottom : size.x - paddingLeft - paddingRight;
+  if (!fitContent && childAlign == "center") cursor += std::max(0.f, (avail - total) / 2);
+  if (!fitContent && childAlign == "end") cursor += std::max(0.f, avail - total);
+  n = 0;
+  for (auto* c : kids) {
+    Vec2 cs = c->RectSize();
+    if (n++) cursor += spacing;
+    if (v) {
+      c->pivot = {0.5f, 1.f};
+      if (controlChildWidth) {
+        c->anchorMin = {0, 1};
+        c->anchorMax = {1, 1};
+        c->SetSizeDelta({-(paddingLeft + paddingRight), cs.y});
+        c->SetAnchoredPosition({(paddingLeft - paddingRight) / 2, -cursor});
+      } else {
+        c->anchorMin = c->anchorMax = {0.5f, 1};
+        c->SetAnchoredPosition({(paddingLeft - paddingRight) / 2, -cursor});
+      }
+      cursor += cs.y;
+    } else {
+      c->pivot = {0.f, 0.5f};
+      if (controlChildWidth) {
+        c->anchorMin = {0, 0};
+        c->anchorMax = {0, 1};
+        c->SetSizeDelta({cs.x, -(paddingTop + paddingBottom)});
+        c->SetAnchoredPosition({cursor, (paddingBottom - paddingTop) / 2});
+      } else {
+        c->anchorMin = c->anchorMax = {0, 0.5f};
+        c->SetAnchoredPosition({cursor, (paddingBottom - paddingTop) / 2});
+      }
+      cursor += cs.x;
+    }
+  }
+  if (fitContent) {
+    float end = cursor + (v ? paddingBottom : paddingRight);
+    float span = v ? size.y - o->sizeDelta.y : size.x - o->sizeDelta.x;
+    if (v) o->SetSizeDelta({o->sizeDelta.x, end - span});
+    else o->SetSizeDelta({end - span, o->sizeDelta.y});
+  }
+}
+
+// ---- text helpers ---------------------------------------------------------------
+
+std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    uint32_t cp;
+    size_t n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if ((c >> 5) == 6) { cp = c & 0x1f; n = 2; }
+    else if ((c >> 4) == 14) { cp = c & 0x0f; n = 3; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
+    else { out.push_back(0xfffd); ++i; continue; }
+    if (i + n > s.size()) { out.push_back(0xfffd); break; }
+    bool bad = false;
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc >> 6) != 2) { bad = true; break; }
+      cp = (cp << 6) | (cc & 0x3f);
+    }
+    if (bad) { out.push_back(0xfffd); ++i; continue; }
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+size_t Utf16Length(const std::string& s) {
+  size_t n = 0;
+  for (uint32_t cp : DecodeUtf8(s)) n += cp >= 0x10000 ? 2 : 1;
+  return n;
+}
+
+// A tag recognised at s[i] ('<'), with its length; 0 when it is not a tag we keep whole.
+static size_t TagAt(const std::string& s, size_t i) {
+  if (s[i] != '<') return 0;
+  size_t close = s.find('>', i);
+  if (close == std::string::npos) return 0;
+  std::string body = s.substr(i + 1, close - i - 1);
+  if (!body.empty() && body[0] == '/') body = body.substr(1);
+  std::string name = body.substr(0, body.find('='));
+  if (name == "b" || name == "i" || name == "color" || name == "size") return close - i + 1;
+  return 0;
+}
+
+static size_t Utf8Len(unsigned char c) {
+  if (c < 0x80) return 1;
+  if ((c >> 5) == 6) return 2;
+  if ((c >> 4) == 14) return 3;
+  if ((c >> 3) == 30) return 4;
+  return 1;
+}
+
+std::string RichPrefix(const std::string& s, size_t visible) {
+  std::string out;
+  size_t shown = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (size_t t = TagAt(s, i)) {
+      out += s.substr(i, t);
+      i += t;
+      continue;
+    }
+    if (shown >= visible) break;
+    size_t n = std::min(Utf8Len(s[i]), s.size() - i);
+    out += s.substr(i, n);
+    i += n;
+    ++shown;
+  }
+  // Keep closing tags that follow the revealed part so styles never leak.
+  return out;
+}
+
+size_t VisibleLength(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (size_t t = TagAt(s, i)) { i += t; continue; }
+    i += std::min(Utf8Len(s[i]), s.size() - i);
+    ++n;
+  }
+  return n;
+}
+
+std::string StripRichText(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    if (size_t t = TagAt(s, i)) { i += t; continue; }
+    out += s[i++];
+  }
+  return out;
+}
+
+std::vector<TextRun> ParseRichText(const std::string& s) {
+  struct Style { std::string color; bool b = false, it = false; int size = 0; };
+  std::vector<Style> stack{Style{}};
+  std::vector<std::string> names;
+  std::vector<TextRun> runs;
+  std::string cur;
+  auto flush = [&] {
+    if (cur.empty()) return;
+    const Style& st = stack.back();
+    runs.push_back({cur, st.color, st.b, st.it, st.size});
+    cur.clear();
+  };
+  for (size_t i = 0; i < s.size();) {
+    if (size_t t = TagAt(s, i)) {
+      flush();
+      std::string body = s.substr(i + 1, t - 2);
+      if (body[0] == '/') {
+        if (stack.size() > 1) stack.pop_back();
+      } else {
+        Style st = stack.back();
+        std::string name = body.substr(0, body.find('='));
+        std::string val = body.find('=') == std::string::npos ? "" : body.substr(body.find('=') + 1);
+        if (!val.empty() && (val.front() == '"' || val.front() == '\'')) val = val.substr(1, val.size() - 2);
+        if (name == "b") st.b = true;
+        else if (name == "i") st.it = true;
+        else if (name == "color") st.color = val;
+        else if (name == "size") st.size = std::atoi(val.c_str());
+        stack.push_back(st);
+      }
+      i += t;
+      continue;
+    }
+    cur += s[i++];
+  }
+  flush();
+  return runs;
+}
+
+float EstimateCharWidth(uint32_t cp, float fontSize) {
+  if (cp >= 0x2E80 || (cp >= 0x1100 && cp < 0x1200) || (cp >= 0xFF00 && cp < 0xFFEF)) return fontSize;
+  if (cp == ' ') return fontSize * 0.3f;
+  return fontSize * 0.55f;
+}
+
+float EstimateTextHeight(const std::string& rich, float width, int fontSize, float lineSpacing, bool wrap) {
+  float lineH = fontSize * lineSpacing;
+  if (rich.empty()) return lineH;
+  int lines = 1;
+  float x = 0;
+  for (const auto& run : ParseRichText(rich)) {
+    float fs = run.size > 0 ? run.size : fontSize;
+    for (uint32_t cp : DecodeUtf8(run.text)) {
+      if (cp == '\n') { ++lines; x = 0; continue; }
+      float w = EstimateCharWidth(cp, fs);
+      if (wrap && width > 0 && x + w > width && x > 0) { ++lines; x = 0; }
+      x += w;
+    }
+  }
+  return lines * lineH;
+}
+
+bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {
+  if (s.size() != 7 && s.size() != 9) return false;
+  if (s[0] != '#') return false;
+  auto hex = [&](size_t i, uint8_t& out) {
+    unsigned v = 0;
+    for (size_t k = i; k < i + 2; ++k) {
+      char c = s[k];
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= c - '0';
+      else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
+      else return false;
+    }
+    out = static_cast<uint8_t>(v);
+    return true;
+  };
+  a = 255;
+  return hex(1, r) && hex(3, g) && hex(5, b) && (s.size() == 7 || hex(7, a));
+}
+
+// ---- declarations ---------------------------------------------------------------
+
+static Registrar<Text> regText("Text",
+    {Property("text", &Text::GetText, &Text::PutText), Field("fontSize", &Text::fontSize),
+     Field("color", &Text::color), Field("align", &Text::align), Field("valign", &Text::valign),
+     Field("bold", &Text::bold), Field("wrap", &Text::wrap), Field("fitHeight", &Text::fitHeight),
+     Field("raycastTarget", &Text::raycastTarget), Field("lineSpacing", &Text::lineSpacing),
+     Property("alpha", &Text::GetAlpha, &Text::PutAlpha)});
+static Registrar<Image> regImage("Image",
+    {Property("sprite", &Image::GetSprite, &Image::PutSprite), Field("color", &Image::color),
+     Property("alpha", &Image::GetAlpha, &Image::PutAlpha), Field("raycastTarget", &Image::raycastTarget),
+     Field("preserveAspect", &Image::preserveAspect)});
+static Registrar<CanvasGroup> regGroup("CanvasGroup",
+    {Property("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::PutAlpha),
+     Property("blocksRaycasts", &CanvasGroup::GetBlocks, &CanvasGroup::PutBlocks),
+     Field("interactable", &CanvasGroup::interactable)});
+#define LAYOUT_FIELDS(T)                                                                          \
+  {Field("spacing", &T::spacing), Field("paddingLeft", &T::paddingLeft),                         \
+   Field("paddingRight", &T::paddingRight), Field("paddingTop", &T::paddingTop),                 \
+   Field("paddingBottom", &T::paddingBottom), Field("controlChildWidth", &T::controlChildWidth), \
+   Field("fitContent", &T::fitContent), Field("childAlign", &T::childAlign)}
+static Registrar<VerticalLayout> regV("VerticalLayout", LAYOUT_FIELDS(VerticalLayout));
+static Registrar<HorizontalLayout> regH("HorizontalLayout", LAYOUT_FIELDS(HorizontalLayout));
+
+}  // namespace plat

@@ -1,0 +1,136 @@
+// User-interface elements: text labels, pictures, alpha groups and row/column layouts.
+//
+// Text labels understand the rich-text tags <b>, <i>, <color=#rrggbb> and <size=N>;
+// the typewriter keeps tags whole. Pictures are resource paths ("Sprites/ui/card").
+// An alpha group multiplies the alpha of everything under it and decides whether the
+// pointer can reach its subtree (blocksRaycasts) and whether controls in it act (interactable).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace plat {
+
+class Text : public Component {
+ public:
+  const std::string& text() const { return text_; }
+  void SetText(const std::string& t);
+  // The whole text a running typewriter is revealing, else the text itself.
+  const std::string& fullText() const { return typing_ ? full_ : text_; }
+  void SetTyping(bool typing, const std::string& full);
+  bool typing() const { return typing_; }
+  float alpha() const { return alpha_; }
+  void SetAlpha(float a);
+  bool IsGraphic() const override { return raycastTarget; }
+
+  int fontSize = 32;
+  std::string color = "#2b2622";
+  std::string align = "left";    // left, center, right
+  std::string valign = "top";    // top, middle, bottom
+  bool bold = false;
+  bool wrap = true;
+  bool fitHeight = false;  // the rect's height follows the wrapped text
+  bool raycastTarget = false;
+  float lineSpacing = 1.35f;
+
+  // Field adapters for the schema.
+  std::string GetText() const { return text_; }
+  void PutText(std::string t) { SetText(t); }
+  float GetAlpha() const { return alpha_; }
+  void PutAlpha(float a) { SetAlpha(a); }
+
+ private:
+  std::string text_, full_;
+  bool typing_ = false;
+  float alpha_ = 1;
+};
+
+class Image : public Component {
+ public:
+  const std::string& sprite() const { return sprite_; }
+  // Shows the picture at a resource path; a missing picture is logged once.
+  void SetSprite(const std::string& path);
+  float alpha() const { return alpha_; }
+  void SetAlpha(float a);
+  bool IsGraphic() const override { return raycastTarget; }
+
+  std::string color = "#ffffff";
+  bool raycastTarget = true;
+  bool preserveAspect = false;
+
+  std::string GetSprite() const { return sprite_; }
+  void PutSprite(std::string s) { SetSprite(s); }
+  float GetAlpha() const { return alpha_; }
+  void PutAlpha(float a) { SetAlpha(a); }
+
+ private:
+  std::string sprite_;
+  float alpha_ = 1;
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha() const { return alpha_; }
+  void SetAlpha(float a);
+  bool blocksRaycasts = true;
+  bool interactable = true;
+  float GetAlpha() const { return alpha_; }
+  void PutAlpha(float a) { SetAlpha(a); }
+  bool GetBlocks() const { return blocksRaycasts; }
+  void PutBlocks(bool b);
+
+ private:
+  float alpha_ = 1;
+};
+
+// Stacks the active children top to bottom (VerticalLayout) or left to right
+// (HorizontalLayout), with padding and spacing; optionally the container's own size
+// follows its content.
+class LayoutGroup : public Component {
+ public:
+  float spacing = 8;
+  float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
+  bool controlChildWidth = true;  // vertical: children span the width (horizontal: the height)
+  bool fitContent = false;        // the container's height (width) follows its children
+  std::string childAlign = "start";  // start, center, end along the stacking axis
+  virtual bool vertical() const = 0;
+  void Arrange();
+};
+class VerticalLayout : public LayoutGroup {
+ public:
+  bool vertical() const override { return true; }
+};
+class HorizontalLayout : public LayoutGroup {
+ public:
+  bool vertical() const override { return false; }
+};
+
+// ---- rich text --------------------------------------------------------------
+
+struct TextRun {
+  std::string text;
+  std::string color;  // "#rrggbb" or empty for the label's colour
+  bool bold = false, italic = false;
+  int size = 0;       // 0 = the label's size
+};
+// Splits rich text into styled runs; unknown or unclosed tags are kept as text/ignored gracefully.
+std::vector<TextRun> ParseRichText(const std::string& s);
+// The text without tags.
+std::string StripRichText(const std::string& s);
+// The first n visible characters (UTF-8 code points) with every tag met on the way kept whole.
+std::string RichPrefix(const std::string& s, size_t visibleChars);
+size_t VisibleLength(const std::string& s);
+// Code points of a UTF-8 string.
+std::vector<uint32_t> DecodeUtf8(const std::string& s);
+size_t Utf16Length(const std::string& s);
+
+// Layout's estimate of text size (the same in every backend, so layouts agree).
+float EstimateCharWidth(uint32_t cp, float fontSize);
+// Height of the text wrapped into a width.
+float EstimateTextHeight(const std::string& rich, float width, int fontSize, float lineSpacing, bool wrap);
+
+// Parses "#rrggbb" or "#rrggbbaa"; false when malformed.
+bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a);
+
+}  // namespace plat

@@ -1,0 +1,76 @@
+// The survivor as the driver sees it: every field by name, and the value-code operations.
+#include <nlohmann/json.hpp>
+
+#include "platform/Inspect.h"
+#include "platform/Schema.h"
+#include "state/PlayerAttribute.h"
+
+namespace {
+
+plat::json BackpackJson(const PlayerAttribute& pa) {
+  plat::json b = plat::json::object();
+  for (auto& [k, v] : pa.backpack) b[k] = v;
+  return b;
+}
+
+// The backpack takes counts for its own ten keys only; it never gains or loses one.
+plat::FieldDesc BackpackField() {
+  plat::FieldDesc f;
+  f.name = "backpack";
+  f.kind = plat::FieldKind::Custom;
+  f.get = [](void* o) -> plat::json { return BackpackJson(*static_cast<PlayerAttribute*>(o)); };
+  f.set = [](void* o, const plat::json& j, const plat::FieldContext&) -> std::string {
+    auto* pa = static_cast<PlayerAttribute*>(o);
+    if (!j.is_object()) return "expected an object of counts";
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (!pa->backpack.contains(it.key())) return "no backpack key " + it.key();
+      if (!it.value().is_number_integer()) return "count of " + it.key() + " must be an integer";
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) pa->backpack[it.key()] = it.value().get<int>();
+    return "";
+  };
+  return f;
+}
+
+PlayerAttribute* Instance() { return &PlayerAttribute::getInstance(); }
+
+plat::RecordRegistrar<PlayerAttribute> reg(
+    "PlayerAttribute", Instance,
+    {plat::Field("gameMode", &PlayerAttribute::gameMode), plat::Field("playerId", &PlayerAttribute::playerId),
+     plat::Field("day", &PlayerAttribute::day), plat::Field("time", &PlayerAttribute::time), BackpackField(),
+     plat::Field("hasWounded", &PlayerAttribute::hasWounded), plat::Field("hungry", &PlayerAttribute::hungry),
+     plat::Field("thirsty", &PlayerAttribute::thirsty), plat::Field("injured", &PlayerAttribute::injured),
+     plat::Field("sick", &PlayerAttribute::sick), plat::Field("ifTakeMedicine", &PlayerAttribute::ifTakeMedicine),
+     plat::Field("ifBandageWound", &PlayerAttribute::ifBandageWound),
+     plat::Field("ifAutoEat", &PlayerAttribute::ifAutoEat), plat::Field("ifAutoDrink", &PlayerAttribute::ifAutoDrink),
+     plat::Field("isDie", &PlayerAttribute::isDie), plat::Field("buffs", &PlayerAttribute::buffs),
+     plat::Field("goodAndEvil", &PlayerAttribute::goodAndEvil)},
+    {plat::Method("InitAttribute", &PlayerAttribute::InitAttribute),
+     plat::Method("ChangeValue", &PlayerAttribute::ChangeValue),
+     plat::Method("ChangeValueTo", &PlayerAttribute::ChangeValueTo),
+     plat::Method("IfEnoughResource", &PlayerAttribute::IfEnoughResource),
+     plat::Method("IfEnoughTime", &PlayerAttribute::IfEnoughTime),
+     plat::Method("needTreatment", &PlayerAttribute::needTreatment)});
+
+plat::StateSection survivor("survivor", [](plat::Scene&) -> plat::json {
+  const PlayerAttribute& pa = PlayerAttribute::getInstance();
+  return {{"gameMode", pa.gameMode},
+          {"playerId", pa.playerId},
+          {"day", pa.day},
+          {"time", pa.time},
+          {"backpack", BackpackJson(pa)},
+          {"hasWounded", pa.hasWounded},
+          {"hungry", pa.hungry},
+          {"thirsty", pa.thirsty},
+          {"injured", pa.injured},
+          {"sick", pa.sick},
+          {"ifTakeMedicine", pa.ifTakeMedicine},
+          {"ifBandageWound", pa.ifBandageWound},
+          {"ifAutoEat", pa.ifAutoEat},
+          {"ifAutoDrink", pa.ifAutoDrink},
+          {"isDie", pa.isDie},
+          {"buffs", pa.buffs},
+          {"goodAndEvil", pa.goodAndEvil}};
+});
+
+}  // namespace

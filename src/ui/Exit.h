@@ -1,0 +1,18 @@
+// The exit panel: asks whether to leave play for the main menu. Escape opens it.
+#pragma once
+#include "platform/Component.h"
+
+class BGMController;
+
+class Exit : public plat::Component {
+ public:
+  plat::GameObject* MainView = nullptr;
+  plat::GameObject* ExitPanel = nullptr;
+  plat::GameObject* ClickVoice = nullptr;
+  BGMController* _bgmController = nullptr;
+  void Start() override;
+  void Update() override;
+  void EnterExitPanel();
+  void ExitExitPanel();
+  void ExitGame();
+};

@@ -1,0 +1,12 @@
+// A label that pulses forever: fades out over 1 s, in over 1 s.
+#pragma once
+#include "platform/Component.h"
+#include "platform/UI.h"
+
+class LightAndShadeChange : public plat::Component {
+ public:
+  plat::Text* text = nullptr;
+  void Start() override;
+  void display();
+  void dispear();
+};

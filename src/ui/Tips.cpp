@@ -1,0 +1,39 @@
+// Toast messages.
+#include "ui/Tips.h"
+
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+
+void Tips::Display(const std::string& desc) {
+  if (Desc)
+    if (auto* t = Desc->GetComponent<plat::Text>()) t->SetText(desc);
+  auto* group = GetComponent<plat::CanvasGroup>();
+  if (!group) return;
+  // No hold between the two fades; a new toast restarts the fade-in from where it is.
+  plat::Anim::FadeGroup(group, 1.f, 1.f).OnComplete([group] { plat::Anim::FadeGroup(group, 0.f, 1.f); });
+}
+
+void ShowTip(plat::GameObject* tipsObject, const std::string& text) {
+  if (!tipsObject) {
+    plat::Log("tips: no toast object for " + text);
+    return;
+  }
+  if (auto* t = tipsObject->GetComponent<Tips>()) t->Display(text);
+}
+
+static plat::Registrar<Tips> reg("Tips", {plat::Field("Desc", &Tips::Desc)},
+                                 {plat::Method("Display", &Tips::Display)});
+
+static plat::StateSection toastState("toast", [](plat::Scene& s) -> plat::json {
+  plat::GameObject* o = s.FindWithTag("Tips");
+  plat::json j{{"text", nullptr}, {"alpha", 0.0}};
+  if (!o) return j;
+  if (auto* t = o->GetComponent<Tips>(); t && t->Desc)
+    if (auto* label = t->Desc->GetComponent<plat::Text>()) j["text"] = label->text();
+  if (auto* g = o->GetComponent<plat::CanvasGroup>()) j["alpha"] = g->alpha();
+  return j;
+});
