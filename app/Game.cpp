@@ -29,7 +29,8 @@ bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int
   }
   // Content that would break play stops the game here, with the checker's messages.
   std::filesystem::path dataDir = opts.data.empty() ? opts.assets / "Data" : opts.data;
-  auto found = CheckTables(dataDir, opts.assets);
+  // Missing clips are only logged in play; `holdout check` reports them.
+  auto found = CheckTables(dataDir);
   bool bad = false;
   for (auto& m : found) {
     // A missing table plays as an empty one ("File does not exist." in the log).

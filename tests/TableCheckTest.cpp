@@ -160,7 +160,7 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|2,3~1|1~1,0,0,0,0,0,0,0,", 5, 29,
        "dataChangeValue: min 3 is greater than max 1", false},
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|2,1~2,0,0,0,0,0,0,0,", 5, 29,
-       "dataChangeValue: 1 ranges for 2 dataChangeType codes", false},
+       "dataChangeValue: 1 range for 2 dataChangeType codes", false},
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|13,1~2|1~1,0,0,0,0,0,0,0,", 5, 27,
        "dataChangeType: 13 is not a value code", false},
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|3,1~2|1~1,0,0,0,0,0,0,0,", 5, 27,
@@ -171,8 +171,8 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
       {"choice", 4, "1,0,1,1|你走进废墟。,搜索|离开|等待,3|4,0|1,0|4,0,0,0,0,0,0,0,0,0,", 4, 25,
        "turnEvent: 2 entries for 3 choices", false},
       {"choice", 7, "4,0,1,0|你离开了。,,,0|0,0|0,0,0,0,0,0,0,0,0,0,", 7, 16,
-       "turnEvent: 1 entries for 2 specialCondition entries", false},
-      {"choice", 4, "1,0,1,1|你走进废墟。,搜索|离开,3|4|3,0|1|0,0|4,0,0,0,0,0,0,0,0,0,", 4, 32,
+       "turnEvent: 1 entry for 2 specialCondition entries", false},
+      {"choice", 4, "1,0,1,1|你走进废墟。,搜索|离开,3|4|3,0|1|0,0|4,0,0,0,0,0,0,0,0,0,", 4, 34,
        "specialTurnEvent: 2 entries for 3 specialCondition entries", false},
       // references between tables
       {"choice", 4, "1,0,1,1|你走进废墟。,搜索|离开,3|9,0|1,0|4,0,0,0,0,0,0,0,0,0,", 4, 24,
@@ -197,7 +197,7 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
       {"choice", 7, "4,0,1,0,,,0,0,0,0,0,0,0,0,0,0,0,", 7, 7, "turnInterface: needs a panel type and a description",
        false},
       {"choice", 7, "4,0,1,x|你离开了。,,,0,0,0,0,0,0,0,0,0,0,0,", 7, 7, "turnInterface: panel type \"x\"", false},
-      {"choice", 7, "4,0,1,0|你|离开了。,,,0,0,0,0,0,0,0,0,0,0,0,", 7, 10, "the description holds '|'", true},
+      {"choice", 7, "4,0,1,0|你|离开了。,,,0,0,0,0,0,0,0,0,0,0,0,", 7, 11, "the description holds '|'", true},
       // sounds
       {"choice", 6, "3,1,1,2|你找到了食物。,离开,4,0,0,3|2,1~2|1~1,1,3~1,0,找到食物,0,1,../door~0.5,", 6, 55,
        "soundEffect: clip name \"../door\" must be a plain file name", false},
@@ -218,8 +218,10 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
     Write(c.table, ReplaceLine(kValid.at(c.table), c.line, c.text));
     auto ms = Check();
     const CheckMessage* m = Find(ms, c.table, c.expectLine, c.expectColumn, c.message);
-    ASSERT_NE(m, nullptr) << All(ms);
-    EXPECT_EQ(m->warning, c.warning);
+    EXPECT_NE(m, nullptr) << All(ms);
+    if (m) {
+      EXPECT_EQ(m->warning, c.warning);
+    }
   }
 }
 

@@ -10,12 +10,17 @@ namespace {
 // carriage return and space.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Trims white space; false when nothing is left.
-bool Trimmed(const std::string& text, const char*& b, const char*& e) {
+// Trims white space and takes an optional sign; false when no character is left after them.
+bool SignedBody(const std::string& text, const char*& b, const char*& e, bool& negative) {
   b = text.data();
   e = b + text.size();
   while (b < e && IsSpace(*b)) ++b;
   while (e > b && IsSpace(e[-1])) --e;
+  negative = false;
+  if (b < e && (*b == '+' || *b == '-')) {
+    negative = *b == '-';
+    ++b;
+  }
   return b < e;
 }
 }  // namespace
@@ -36,13 +41,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 bool ParseInt(const std::string& text, int& out) {
   const char *b, *e;
-  if (!Trimmed(text, b, e)) return false;
-  bool negative = false;
-  if (*b == '+' || *b == '-') {
-    negative = *b == '-';
-    ++b;
-  }
-  if (b == e) return false;
+  bool negative;
+  if (!SignedBody(text, b, e, negative)) return false;
   int64_t value = 0;
   for (const char* p = b; p < e; ++p) {
     if (*p < '0' || *p > '9') return false;
@@ -81,14 +81,10 @@ bool ModeListHas(const std::string& modeList, int gameMode) {
 
 bool ParseSeconds(const std::string& text, float& out) {
   const char *b, *e;
-  if (!Trimmed(text, b, e)) return false;
-  bool negative = false;
-  if (*b == '+' || *b == '-') {
-    negative = *b == '-';
-    ++b;
-  }
+  bool negative;
+  if (!SignedBody(text, b, e, negative)) return false;
   // from_chars would also take "inf", "nan" and hex; only plain decimals are seconds.
-  if (b == e || !((*b >= '0' && *b <= '9') || *b == '.')) return false;
+  if (!((*b >= '0' && *b <= '9') || *b == '.')) return false;
   float value = 0;
   auto [ptr, ec] = std::from_chars(b, e, value, std::chars_format::general);
   if (ec != std::errc() || ptr != e || !std::isfinite(value)) return false;

@@ -1,8 +1,9 @@
 // The process-wide choice table ("Data/choice"), rows keyed by id in file order.
 //
-// One row per panel that an event or a choice button opens. Rows are read-only after loading. A text field whose
-// column is missing from the file (or whose line is too short to reach it) is
-// the empty string: no reader of these tables tells an absent cell from an empty one.
+// One row per panel that an event or a choice button opens. Rows are read-only after
+// loading. A text field whose column is missing from the file (or whose line is too short to
+// reach it) is the empty string: no reader of these tables tells an absent cell from an
+// empty one.
 #pragma once
 #include <optional>
 #include <span>

@@ -1,8 +1,8 @@
 // The process-wide character table ("Data/player"), rows keyed by id in file order.
 //
-// One row per survivor the player can choose. Rows are read-only after loading. A text field whose
-// column is missing from the file (or whose line is too short to reach it) is
-// the empty string: no reader of these tables tells an absent cell from an empty one.
+// One row per survivor the player can choose. Rows are read-only after loading. A text field
+// whose column is missing from the file (or whose line is too short to reach it) is the
+// empty string: no reader of these tables tells an absent cell from an empty one.
 #pragma once
 #include <optional>
 #include <span>

@@ -1,7 +1,7 @@
 // The process-wide journal-entry table ("Data/record"), rows keyed by id in file order.
 //
-// One row per journal line the day end can write. Rows are read-only after loading. A text field whose
-// column is missing from the file (or whose line is too short to reach it) is
+// One row per journal line the day end can write. Rows are read-only after loading. A text
+// field whose column is missing from the file (or whose line is too short to reach it) is
 // the empty string: no reader of these tables tells an absent cell from an empty one.
 #pragma once
 #include <optional>

@@ -48,6 +48,10 @@ struct Cell {
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 bool IsKnownValueCode(int code) {
   return (code >= 1 && code <= 12) || (code >= 103 && code <= 107) || (code >= 1000 && code <= 1005) ||
          code == 2001 || code == 2003 || code == 9001;
@@ -306,144 +310,159 @@ void CheckChoiceIds(Checker& ck, const Sheet& ch, size_t line, const std::string
   }
 }
 
+// turnInterface: "type|description". Gives how many buttons the panel shows.
+size_t CheckPanel(Checker& ck, const Sheet& ch, size_t i) {
+  Cell ti = Get(ch, i, "turnInterface");
+  auto tiParts = Split(ti.text, '|');
+  int panelType = 0;
+  bool panelKnown = false;
+  if (ParseInt(tiParts[0], panelType)) panelKnown = true;
+  if (tiParts.size() < 2) {
+    ck.Report(ch, i, ti, 0, "turnInterface: needs a panel type and a description separated by '|'");
+  } else if (!panelKnown) {
+    ck.Report(ch, i, ti, 0, "turnInterface: panel type " + Quote(tiParts[0]) + " is not an integer");
+  }
+  if (tiParts.size() > 2)
+    ck.Report(ch, i, ti, PieceOffsets(ti.text, '|')[2],
+              "turnInterface: the description holds '|'; the text after it is not shown", true);
+
+  const size_t nChoices = Split(Get(ch, i, "choices").text, '|').size();
+  return panelKnown && (panelType == 1 || panelType == 2) ? nChoices : 0;
+}
+
+// Button targets and their conditions: a panel of type 1 or 2 has one button per "choices" piece.
+void CheckButtons(Checker& ck, const Sheet& ch, size_t i, size_t nButtons) {
+  const size_t nChoices = Split(Get(ch, i, "choices").text, '|').size();
+  Cell te = Get(ch, i, "turnEvent");
+  Cell sc = Get(ch, i, "specialCondition");
+  Cell ste = Get(ch, i, "specialTurnEvent");
+  auto teN = Split(te.text, '|').size();
+  auto scPieces = Split(sc.text, '|');
+  auto steN = Split(ste.text, '|').size();
+  if (teN < nChoices)
+    ck.Report(ch, i, te, 0,
+              "turnEvent: " + Count(teN, "entry", "entries") + " for " + Count(nChoices, "choice", "choices"));
+  if (teN < scPieces.size())
+    ck.Report(ch, i, te, 0,
+              "turnEvent: " + Count(teN, "entry", "entries") + " for " +
+                  Count(scPieces.size(), "specialCondition entry", "specialCondition entries"));
+  if (steN < scPieces.size())
+    ck.Report(ch, i, ste, 0,
+              "specialTurnEvent: " + Count(steN, "entry", "entries") + " for " +
+                  Count(scPieces.size(), "specialCondition entry", "specialCondition entries"));
+  CheckIntList(ck, ch, i, "specialCondition", sc);
+  std::vector<bool> teRead(nButtons, true), steRead(scPieces.size(), false);
+  for (size_t k = 0; k < scPieces.size(); ++k) {
+    int code;
+    steRead[k] = k < nButtons && ParseInt(scPieces[k], code) && (code == 1 || code == 2);
+  }
+  CheckChoiceIds(ck, ch, i, "turnEvent", te, teRead);
+  CheckChoiceIds(ck, ch, i, "specialTurnEvent", ste, steRead);
+}
+
+// Value codes and their ranges, unless the first code is 0.
+void CheckChanges(Checker& ck, const Sheet& ch, size_t i) {
+  Cell dt = Get(ch, i, "dataChangeType");
+  auto codes = Split(dt.text, '|');
+  auto codeOffs = PieceOffsets(dt.text, '|');
+  int firstCode;
+  if (!ParseInt(codes[0], firstCode)) {
+    ck.Report(ch, i, dt, 0, "dataChangeType: entry " + Quote(codes[0]) + " is not an integer");
+  } else if (firstCode != 0) {
+    std::set<int> seen;
+    for (size_t k = 0; k < codes.size(); ++k) {
+      int code;
+      if (!ParseInt(codes[k], code)) {
+        ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: entry " + Quote(codes[k]) + " is not an integer");
+      } else if (!IsKnownValueCode(code)) {
+        ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: " + std::to_string(code) + " is not a value code");
+      } else if (!seen.insert(code).second) {
+        ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: code " + std::to_string(code) + " appears twice");
+      }
+    }
+    Cell dv = Get(ch, i, "dataChangeValue");
+    auto ranges = Split(dv.text, '|');
+    auto rangeOffs = PieceOffsets(dv.text, '|');
+    if (ranges.size() < codes.size())
+      ck.Report(ch, i, dv, 0,
+                "dataChangeValue: " + Count(ranges.size(), "range", "ranges") + " for " +
+                    Count(codes.size(), "dataChangeType code", "dataChangeType codes"));
+    for (size_t k = 0; k < ranges.size() && k < codes.size(); ++k) {
+      int lo, hi;
+      if (!ParseIntPair(ranges[k], lo, hi)) {
+        ck.Report(ch, i, dv, rangeOffs[k], "dataChangeValue: " + Quote(ranges[k]) + " is not a range min~max");
+      } else if (lo > hi) {
+        ck.Report(ch, i, dv, rangeOffs[k],
+                  "dataChangeValue: min " + std::to_string(lo) + " is greater than max " + std::to_string(hi));
+      }
+    }
+  }
+}
+
+// openEvent: "event~delay"; the delay is needed unless the event is a board event.
+void CheckOpenEvent(Checker& ck, const Sheet& ch, size_t i, const Sheet& ev) {
+  Cell oe = Get(ch, i, "openEvent");
+  auto oeParts = Split(oe.text, '~');
+  auto oeOffs = PieceOffsets(oe.text, '~');
+  int openId;
+  if (!ParseInt(oeParts[0], openId)) {
+    ck.Report(ch, i, oe, 0, "openEvent: event id " + Quote(oeParts[0]) + " is not an integer");
+  } else if (openId != 0) {
+    int delay;
+    if (oeParts.size() >= 2 && !ParseInt(oeParts[1], delay))
+      ck.Report(ch, i, oe, oeOffs[1], "openEvent: delay " + Quote(oeParts[1]) + " is not an integer");
+    if (ev.present) {
+      auto row = ev.lineOfId.find(openId);
+      int type = 0;
+      if (row == ev.lineOfId.end()) {
+        ck.Report(ch, i, oe, 0, "openEvent: no event " + std::to_string(openId));
+      } else if (GetInt(ev, row->second, "type", type) && type != 1 && oeParts.size() < 2) {
+        ck.Report(ch, i, oe, 0,
+                  "openEvent: event " + std::to_string(openId) +
+                      " is not a board event (type 1), so it needs a delay: id~days");
+      }
+    }
+  }
+}
+
+// soundEffect: "clip~seconds"; fewer than two characters means no sound.
+void CheckSound(Checker& ck, const Sheet& ch, size_t i, const std::optional<fs::path>& assetsDir) {
+  Cell se = Get(ch, i, "soundEffect");
+  if (Utf16Length(se.text) < 2) return;
+  auto parts = Split(se.text, '~');
+  auto offs = PieceOffsets(se.text, '~');
+  const std::string& clip = parts[0];
+  const bool plain = !clip.empty() && clip != "." && clip.find('/') == std::string::npos &&
+                     plat::Resources::IsSafePath("Voices/soundEffect/" + clip);
+  float seconds;
+  if (!plain) {
+    ck.Report(ch, i, se, 0, "soundEffect: clip name " + Quote(clip) + " must be a plain file name");
+  } else if (assetsDir) {
+    bool found = false;
+    for (const char* ext : {".ogg", ".wav", ""}) {
+      std::error_code ec;
+      if (fs::is_regular_file(*assetsDir / "Voices" / "soundEffect" / (clip + ext), ec)) found = true;
+    }
+    if (!found)
+      ck.Report(ch, i, se, 0, "soundEffect: no clip Voices/soundEffect/" + clip + ".ogg or .wav");
+  }
+  if (parts.size() < 2) {
+    ck.Report(ch, i, se, 0, "soundEffect: needs a delay: clip~seconds");
+  } else if (!ParseSeconds(parts[1], seconds)) {
+    ck.Report(ch, i, se, offs[1], "soundEffect: delay " + Quote(parts[1]) + " is not a number of seconds");
+  }
+}
+
 void CheckChoices(Checker& ck, const Sheet& ch, const Sheet& ev, const std::optional<fs::path>& assetsDir) {
   for (size_t i : ch.dataLines) {
     if (ch.lines[i].size() == 1 && WithoutCr(ch.lines[i][0]).empty()) continue;
-    // turnInterface: "type|description".
-    Cell ti = Get(ch, i, "turnInterface");
-    auto tiParts = Split(ti.text, '|');
-    int panelType = 0;
-    bool panelKnown = false;
-    if (ParseInt(tiParts[0], panelType)) panelKnown = true;
-    if (tiParts.size() < 2) {
-      ck.Report(ch, i, ti, 0, "turnInterface: needs a panel type and a description separated by '|'");
-    } else if (!panelKnown) {
-      ck.Report(ch, i, ti, 0, "turnInterface: panel type " + Quote(tiParts[0]) + " is not an integer");
-    }
-    if (tiParts.size() > 2)
-      ck.Report(ch, i, ti, PieceOffsets(ti.text, '|')[2],
-                "turnInterface: the description holds '|'; the text after it is not shown", true);
-
-    // Buttons: a panel of type 1 or 2 has one button per "choices" piece.
-    const size_t nChoices = Split(Get(ch, i, "choices").text, '|').size();
-    const size_t nButtons = panelKnown && (panelType == 1 || panelType == 2) ? nChoices : 0;
-    Cell te = Get(ch, i, "turnEvent");
-    Cell sc = Get(ch, i, "specialCondition");
-    Cell ste = Get(ch, i, "specialTurnEvent");
-    auto teN = Split(te.text, '|').size();
-    auto scPieces = Split(sc.text, '|');
-    auto steN = Split(ste.text, '|').size();
-    if (teN < nChoices)
-      ck.Report(ch, i, te, 0,
-                "turnEvent: " + std::to_string(teN) + " entries for " + std::to_string(nChoices) + " choices");
-    if (teN < scPieces.size())
-      ck.Report(ch, i, te, 0,
-                "turnEvent: " + std::to_string(teN) + " entries for " + std::to_string(scPieces.size()) +
-                    " specialCondition entries");
-    if (steN < scPieces.size())
-      ck.Report(ch, i, ste, 0,
-                "specialTurnEvent: " + std::to_string(steN) + " entries for " + std::to_string(scPieces.size()) +
-                    " specialCondition entries");
-    CheckIntList(ck, ch, i, "specialCondition", sc);
-    std::vector<bool> teRead(nButtons, true), steRead(scPieces.size(), false);
-    for (size_t k = 0; k < scPieces.size(); ++k) {
-      int code;
-      steRead[k] = k < nButtons && ParseInt(scPieces[k], code) && (code == 1 || code == 2);
-    }
-    CheckChoiceIds(ck, ch, i, "turnEvent", te, teRead);
-    CheckChoiceIds(ck, ch, i, "specialTurnEvent", ste, steRead);
-
-    // Changes: value codes and their ranges, unless the first code is 0.
-    Cell dt = Get(ch, i, "dataChangeType");
-    auto codes = Split(dt.text, '|');
-    auto codeOffs = PieceOffsets(dt.text, '|');
-    int firstCode;
-    if (!ParseInt(codes[0], firstCode)) {
-      ck.Report(ch, i, dt, 0, "dataChangeType: entry " + Quote(codes[0]) + " is not an integer");
-    } else if (firstCode != 0) {
-      std::set<int> seen;
-      for (size_t k = 0; k < codes.size(); ++k) {
-        int code;
-        if (!ParseInt(codes[k], code)) {
-          ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: entry " + Quote(codes[k]) + " is not an integer");
-        } else if (!IsKnownValueCode(code)) {
-          ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: " + std::to_string(code) + " is not a value code");
-        } else if (!seen.insert(code).second) {
-          ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: code " + std::to_string(code) + " appears twice");
-        }
-      }
-      Cell dv = Get(ch, i, "dataChangeValue");
-      auto ranges = Split(dv.text, '|');
-      auto rangeOffs = PieceOffsets(dv.text, '|');
-      if (ranges.size() < codes.size())
-        ck.Report(ch, i, dv, 0,
-                  "dataChangeValue: " + std::to_string(ranges.size()) + " ranges for " +
-                      std::to_string(codes.size()) + " dataChangeType codes");
-      for (size_t k = 0; k < ranges.size() && k < codes.size(); ++k) {
-        int lo, hi;
-        if (!ParseIntPair(ranges[k], lo, hi)) {
-          ck.Report(ch, i, dv, rangeOffs[k], "dataChangeValue: " + Quote(ranges[k]) + " is not a range min~max");
-        } else if (lo > hi) {
-          ck.Report(ch, i, dv, rangeOffs[k],
-                    "dataChangeValue: min " + std::to_string(lo) + " is greater than max " + std::to_string(hi));
-        }
-      }
-    }
-
+    CheckButtons(ck, ch, i, CheckPanel(ck, ch, i));
+    CheckChanges(ck, ch, i);
     CheckRef(ck, ch, i, "dependEvent", ev, "event", true);
     CheckRef(ck, ch, i, "overEvent", ev, "event", true);
     CheckRef(ck, ch, i, "endEvent", ev, "event", true);
-
-    // openEvent: "event~delay"; the delay is needed unless the event is a board event.
-    Cell oe = Get(ch, i, "openEvent");
-    auto oeParts = Split(oe.text, '~');
-    auto oeOffs = PieceOffsets(oe.text, '~');
-    int openId;
-    if (!ParseInt(oeParts[0], openId)) {
-      ck.Report(ch, i, oe, 0, "openEvent: event id " + Quote(oeParts[0]) + " is not an integer");
-    } else if (openId != 0) {
-      int delay;
-      if (oeParts.size() >= 2 && !ParseInt(oeParts[1], delay))
-        ck.Report(ch, i, oe, oeOffs[1], "openEvent: delay " + Quote(oeParts[1]) + " is not an integer");
-      if (ev.present) {
-        auto row = ev.lineOfId.find(openId);
-        int type = 0;
-        if (row == ev.lineOfId.end()) {
-          ck.Report(ch, i, oe, 0, "openEvent: no event " + std::to_string(openId));
-        } else if (GetInt(ev, row->second, "type", type) && type != 1 && oeParts.size() < 2) {
-          ck.Report(ch, i, oe, 0,
-                    "openEvent: event " + std::to_string(openId) +
-                        " is not a board event (type 1), so it needs a delay: id~days");
-        }
-      }
-    }
-
-    // soundEffect: "clip~seconds"; fewer than two characters means no sound.
-    Cell se = Get(ch, i, "soundEffect");
-    if (Utf16Length(se.text) >= 2) {
-      auto parts = Split(se.text, '~');
-      auto offs = PieceOffsets(se.text, '~');
-      const std::string& clip = parts[0];
-      const bool plain = !clip.empty() && clip != "." && clip.find('/') == std::string::npos &&
-                         plat::Resources::IsSafePath("Voices/soundEffect/" + clip);
-      float seconds;
-      if (!plain) {
-        ck.Report(ch, i, se, 0, "soundEffect: clip name " + Quote(clip) + " must be a plain file name");
-      } else if (assetsDir) {
-        bool found = false;
-        for (const char* ext : {".ogg", ".wav", ""}) {
-          std::error_code ec;
-          if (fs::is_regular_file(*assetsDir / "Voices" / "soundEffect" / (clip + ext), ec)) found = true;
-        }
-        if (!found)
-          ck.Report(ch, i, se, 0, "soundEffect: no clip Voices/soundEffect/" + clip + ".ogg or .wav");
-      }
-      if (parts.size() < 2) {
-        ck.Report(ch, i, se, 0, "soundEffect: needs a delay: clip~seconds");
-      } else if (!ParseSeconds(parts[1], seconds)) {
-        ck.Report(ch, i, se, offs[1], "soundEffect: delay " + Quote(parts[1]) + " is not a number of seconds");
-      }
-    }
+    CheckOpenEvent(ck, ch, i, ev);
+    CheckSound(ck, ch, i, assetsDir);
   }
 }
 

@@ -37,7 +37,8 @@ void TweenManager::Advance(float dt) {
       if (s->begin) s->begin();
     }
     s->elapsed += dt;
-    float t = s->duration <= 0 ? 1.f : std::min(1.f, s->elapsed / s->duration);
+    // Frame steps do not add up exactly in floats; a hair short of the end is the end.
+    float t = s->duration <= 0 || s->elapsed + 1e-4f >= s->duration ? 1.f : std::min(1.f, s->elapsed / s->duration);
     if (s->apply) s->apply(EaseOutQuad(t));
     if (t >= 1.f) {
       s->done = true;

@@ -1,0 +1,81 @@
+// A whole game in the test process, played through the driver as tools play it.
+//
+//   TestGame g;                    // shipped assets, in-memory preferences, seed 1
+//   g.Boot();                      // or g.Boot("/path/to/fixture/tables")
+//   auto st = g.Cmd(R"({"cmd":"state"})");
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "Driver.h"
+#include "Game.h"
+#include "data/LoadChoiceData.h"
+#include "data/LoadEventData.h"
+#include "data/LoadPlayerData.h"
+#include "data/LoadRecordData.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "state/PlayerAttribute.h"
+
+#ifndef HOLDOUT_SOURCE_ASSETS
+#define HOLDOUT_SOURCE_ASSETS "assets"
+#endif
+#ifndef HOLDOUT_TEST_FIXTURES
+#define HOLDOUT_TEST_FIXTURES "tests/fixtures"
+#endif
+
+// The tables and the survivor live for the process; a fresh game in the same test
+// process starts them over.
+inline void ResetProcessState() {
+  LoadEventData::getInstance().dbDictionary.clear();
+  LoadChoiceData::getInstance().dbDictionary.clear();
+  LoadRecordData::getInstance().dbDictionary.clear();
+  LoadPlayerData::getInstance().dbDictionary.clear();
+  PlayerAttribute::getInstance().InitAttribute();
+  plat::Random::ClearQueue();
+  plat::Input::Reset();
+  plat::Audio::TakePlayed();
+  plat::ClearLog();
+  plat::Prefs::Use(std::make_unique<plat::MemoryPrefs>());
+}
+
+class TestGame {
+ public:
+  GameOptions opts;
+  TestGame() {
+    opts.assets = HOLDOUT_SOURCE_ASSETS;
+    opts.headless = true;
+    opts.driver = true;
+    opts.seed = 1;
+  }
+  // Boots on the shipped content, or on a folder of tables instead of assets/Data.
+  void Boot(const std::string& dataDir = "") {
+    ResetProcessState();
+    if (!dataDir.empty()) opts.data = dataDir;
+    std::vector<std::string> msgs;
+    int status = 0;
+    bool ok = game_.Boot(opts, msgs, status);
+    std::string all;
+    for (auto& m : msgs) all += m + "\n";
+    ASSERT_TRUE(ok) << all;
+    driver_ = std::make_unique<Driver>(game_.scene());
+  }
+  nlohmann::json Cmd(const std::string& line) { return nlohmann::json::parse(driver_->HandleLine(line)); }
+  nlohmann::json Cmd(const char* line) { return Cmd(std::string(line)); }
+  nlohmann::json Cmd(const nlohmann::json& cmd) { return driver_->Handle(cmd); }
+  nlohmann::json State() { return Cmd(R"({"cmd":"state"})")["state"]; }
+  void Advance(double seconds) { Cmd(nlohmann::json{{"cmd", "advance"}, {"seconds", seconds}}); }
+  plat::Scene& scene() { return game_.scene(); }
+
+ private:
+  Game game_;
+  std::unique_ptr<Driver> driver_;
+};
+
+inline std::string FixturePath(const std::string& rel) { return std::string(HOLDOUT_TEST_FIXTURES) + "/" + rel; }

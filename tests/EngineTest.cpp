@@ -1,0 +1,239 @@
+// The engine under the game: scene loading and its errors, lifecycle order, removal,
+// animations, hit testing, random draws, resources and the preference store.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
+#include "platform/Schema.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+// A component that writes its lifecycle steps into a shared trace.
+std::vector<std::string> g_trace;
+struct Probe : plat::Component {
+  std::string label;
+  int taps = 0;
+  plat::GameObject* Other = nullptr;
+  void Awake() override { g_trace.push_back("awake " + label); }
+  void Start() override { g_trace.push_back("start " + label); }
+  void Update() override { g_trace.push_back("update " + label); }
+  void Tap() { ++taps; }
+  int Add(int a, int b) { return a + b; }
+};
+plat::Registrar<Probe> probeReg("Probe", {plat::Field("label", &Probe::label), plat::Field("Other", &Probe::Other)},
+                                {plat::Method("Tap", &Probe::Tap), plat::Method("Add", &Probe::Add)});
+
+std::vector<std::string> LoadScene(plat::Scene& s, const std::string& json) {
+  plat::Scene::SetCurrent(&s);
+  return plat::SceneLoader::LoadText(s, json, "test.json");
+}
+
+}  // namespace
+
+TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects":[{"name":"A","components":{"Nope":{}}}]})", "test.json: A: Nope: unknown component"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"lable":"x"}}}]})", "test.json: A: Probe.lable: unknown field"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"label":3}}}]})", "test.json: A: Probe.label: expected a text, got 3"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"Other":"B/C"}}}]})", "test.json: A: Probe.Other: no object at path B/C"},
+      {R"({"objects":[{"name":"A","onTap":"Probe.Jump","components":{"Probe":{}}}]})", "test.json: A: onTap: unknown operation Probe.Jump"},
+      {R"({"objects":[{"name":"A","onTap":"Probe.Tap"}]})", "test.json: A: onTap: Probe.Tap: no Probe on this object (give a target)"},
+      {R"({"objects":[{"name":"A","colour":"red"}]})", "test.json: A: colour: unknown key"},
+      {R"({"objects":[{"name":"P","children":[{"name":"A","onTap":{"call":"Probe.Add","args":[1]},"components":{"Probe":{}}}]}]})",
+       "test.json: P/A: onTap: Probe.Add takes 2 argument(s), got 1"},
+  };
+  for (const auto& c : cases) {
+    plat::Scene s;
+    auto errors = LoadScene(s, c.json);
+    ASSERT_EQ(errors.size(), 1u) << c.json;
+    EXPECT_EQ(errors[0], c.expected);
+  }
+}
+
+TEST(SceneLoader, CommentsIncludesAndRelativeReferences) {
+  plat::Scene s;
+  auto errors = LoadScene(s, R"(
+    // comments are allowed
+    {"templates": {"Row": {"name": "Row", "components": {"Probe": {"label": "row", "Other": "^/Leaf"}},
+                           "children": [{"name": "Leaf"}]}},
+     "objects": [{"name": "Root", "tag": "T", "components": {"Probe": {"label": "root", "Other": "./Kid"}},
+                  "children": [{"name": "Kid"}]}]})");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  auto* root = s.FindWithTag("T");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetComponent<Probe>()->Other, s.Find("Root/Kid"));
+  auto* row = s.Instantiate(s.FindPrefab("Row"), root);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(root->children().back(), row) << "a template instance is the last child";
+  EXPECT_EQ(row->GetComponent<Probe>()->Other, row->Find("Leaf"));
+}
+
+TEST(Lifecycle, AwakeThenStartThenUpdateAndRemovalAtFrameEnd) {
+  g_trace.clear();
+  plat::Scene s;
+  auto errors = LoadScene(s, R"({"templates": {"Row": {"name": "Row", "components": {"Probe": {"label": "new"}}}},
+    "objects": [{"name": "A", "components": {"Probe": {"label": "a"}}},
+                {"name": "B", "active": false, "components": {"Probe": {"label": "b"}}}]})");
+  ASSERT_TRUE(errors.empty());
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"awake a", "awake b"}));
+  g_trace.clear();
+  s.Tick(plat::headless::kStep);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"start a", "update a"})) << "inactive objects neither start nor update";
+  g_trace.clear();
+  auto* row = s.Instantiate(s.FindPrefab("Row"), s.Find("A"));
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"awake new"})) << "creation step at once";
+  s.Destroy(row);
+  EXPECT_EQ(s.Find("A")->childCount(), 1u) << "removal waits for the end of the frame";
+  s.Tick(plat::headless::kStep);
+  EXPECT_EQ(s.Find("A")->childCount(), 0u);
+  auto* row2 = s.Instantiate(s.FindPrefab("Row"), s.Find("A"));
+  s.DestroyImmediate(row2);
+  EXPECT_EQ(s.Find("A")->childCount(), 0u) << "immediate removal leaves the tree at once";
+}
+
+TEST(Animation, FadesFromCurrentValueCompleteOnceAndDieWithTheirObject) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [{"name": "A", "components": {"CanvasGroup": {"alpha": 0}}},
+                                           {"name": "B", "components": {"Text": {"text": ""}}}]})").empty());
+  auto* g = s.Find("A")->GetComponent<plat::CanvasGroup>();
+  int done = 0;
+  plat::Anim::FadeGroup(g, 1.f, 1.f).OnComplete([&] { ++done; });
+  plat::headless::RunFrames(s, 30);
+  EXPECT_GT(g->alpha(), 0.5f) << "ease-out passes the half before half the time";
+  EXPECT_LT(g->alpha(), 1.f);
+  plat::headless::RunFrames(s, 31);
+  EXPECT_FLOAT_EQ(g->alpha(), 1.f);
+  EXPECT_EQ(done, 1);
+
+  auto* t = s.Find("B")->GetComponent<plat::Text>();
+  plat::Anim::Typewriter(t, "<color=#ff0000>红色</color>的字", 3.f);
+  plat::headless::RunFrames(s, 20);
+  EXPECT_EQ(t->text().rfind("<color=#ff0000>", 0), 0u) << "tags come out whole: " << t->text();
+  EXPECT_EQ(t->fullText(), "<color=#ff0000>红色</color>的字");
+  plat::headless::RunFrames(s, 200);
+  EXPECT_EQ(t->text(), "<color=#ff0000>红色</color>的字");
+
+  int late = 0;
+  plat::Anim::FadeGroup(g, 0.f, 1.f).OnComplete([&] { ++late; });
+  s.DestroyImmediate(s.Find("A"));
+  plat::headless::RunFrames(s, 120);
+  EXPECT_EQ(late, 0) << "no callback after the object is gone";
+}
+
+TEST(Input, TapsReachOnlyVisibleUncoveredControls) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [
+    {"name": "Button", "rect": {"size": [200, 100]}, "onTap": "Probe.Tap",
+     "components": {"Image": {}, "Probe": {}},
+     "children": [{"name": "Label", "rect": {"fill": true}, "components": {"Text": {"text": "go", "raycastTarget": true}}}]},
+    {"name": "Cover", "rect": {"fill": true}, "components": {"Image": {}, "CanvasGroup": {"blocksRaycasts": false}}}]})")
+                  .empty());
+  auto* button = s.Find("Button");
+  auto* probe = button->GetComponent<Probe>();
+  std::string why;
+  EXPECT_TRUE(s.TapObject(button, &why)) << why << " (a tap on the label goes up to its control)";
+  EXPECT_EQ(probe->taps, 1);
+  s.Find("Cover")->GetComponent<plat::CanvasGroup>()->PutBlocks(true);
+  EXPECT_FALSE(s.TapObject(button, &why));
+  EXPECT_EQ(why, "input blocked by Cover");
+  s.Find("Cover")->GetComponent<plat::CanvasGroup>()->PutBlocks(false);
+  button->SetScale(0);
+  EXPECT_FALSE(s.TapObject(button, &why));
+  EXPECT_EQ(why, "hidden: Button");
+  EXPECT_EQ(probe->taps, 1);
+}
+
+TEST(Layout, AnchorsPivotsScaleAndColumns) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [
+    {"name": "Panel", "rect": {"anchor": [0.5, 0.5], "size": [400, 600]}, "scale": 0.5,
+     "components": {"VerticalLayout": {"spacing": 10, "paddingTop": 20}},
+     "children": [{"name": "A", "rect": {"size": [0, 100]}}, {"name": "B", "rect": {"size": [0, 50]}}]}]})")
+                  .empty());
+  s.UpdateLayout();
+  plat::Rect p = s.Find("Panel")->WorldRect();
+  EXPECT_FLOAT_EQ(p.w, 200);
+  EXPECT_FLOAT_EQ(p.x, 260);
+  plat::Rect b = s.Find("Panel/B")->WorldRect();
+  // B starts 20 + 100 + 10 below the panel's top, halved by the scale.
+  EXPECT_FLOAT_EQ(b.y + b.h, p.y + p.h - 65);
+  EXPECT_FLOAT_EQ(b.w, 200);
+  s.Find("Panel/B")->SetWorldY(100);
+  EXPECT_FLOAT_EQ(s.Find("Panel/B")->worldPosition().y, 100);
+}
+
+TEST(RandomSource, QueuedValuesFirstOutOfRangeFallsBackWithALogLine) {
+  plat::ClearLog();
+  plat::Random::ClearQueue();
+  plat::Random::Seed(7);
+  plat::Random::Queue(2);
+  plat::Random::Queue(9);
+  EXPECT_EQ(plat::Random::Range(0, 5), 2);
+  int v = plat::Random::Range(0, 5);
+  EXPECT_GE(v, 0);
+  EXPECT_LT(v, 5);
+  auto lines = plat::TakeLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "rng: queued value 9 outside [0, 5)");
+  EXPECT_EQ(plat::Random::Range(3, 3), 3) << "an empty range gives its start";
+}
+
+TEST(Resources, PathsCannotLeaveTheAssetsFolder) {
+  for (const char* bad : {"../secret", "/etc/passwd", "Data/../../x", "Data\\event", "C:/x", "a//b", ""})
+    EXPECT_FALSE(plat::Resources::IsSafePath(bad)) << bad;
+  for (const char* good : {"Data/event", "Sprites/backpack/food", "Voices/soundEffect/door~x"})
+    EXPECT_TRUE(plat::Resources::IsSafePath(good)) << good;
+  plat::ClearLog();
+  EXPECT_FALSE(plat::Resources::LoadText("../CMakeLists").has_value());
+  EXPECT_EQ(plat::TakeLogLines(), std::vector<std::string>{"resource: refused path ../CMakeLists"});
+}
+
+TEST(PrefStore, SqliteKeepsValuesAcrossReopen) {
+  auto file = std::filesystem::temp_directory_path() / ("holdout-prefs-" + std::to_string(::getpid()) + ".sqlite");
+  std::filesystem::remove(file);
+  {
+    auto store = plat::OpenSqlitePrefs(file.string());
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->Has("data"));
+    store->Set("data", "{\"day\": 3}");
+    store->Set("data", "{\"day\": 4}");
+    store->Set("other", "x");
+    store->Delete("other");
+    store->Flush();
+  }
+  auto again = plat::OpenSqlitePrefs(file.string());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Get("data").value_or(""), "{\"day\": 4}");
+  EXPECT_FALSE(again->Has("other"));
+  again.reset();
+  std::filesystem::remove(file);
+}
+
+TEST(Text, RichTextHelpers) {
+  EXPECT_EQ(plat::StripRichText("<b>粗</b>与<size=20>小</size>"), "粗与小");
+  EXPECT_EQ(plat::VisibleLength("<b>粗</b>与"), 2u);
+  EXPECT_EQ(plat::RichPrefix("<b>粗体</b>字", 1), "<b>粗");
+  auto runs = plat::ParseRichText("a<color=#112233>b</color>");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].color, "#112233");
+  EXPECT_EQ(plat::Utf16Length("0"), 1u);
+  EXPECT_EQ(plat::Utf16Length("我们"), 2u);
+}
