@@ -4,6 +4,7 @@
 #include <iostream>
 #include <set>
 
+#include "ContentStats.h"
 #include "Game.h"
 #include "data/TableCheck.h"
 #include "platform/Audio.h"
@@ -22,7 +23,6 @@ int RunCheck(const std::vector<std::string>& args) {
     if (a == "--stats") stats = true;
     else rest.push_back(a);
   }
-  (void)stats;
   std::string err;
   if (!ParseOptions(rest, o, err)) {
     std::cerr << "holdout check: " << err << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats]\n";
@@ -57,6 +57,12 @@ int RunCheck(const std::vector<std::string>& args) {
         ++missing;
       }
     }
+  }
+  if (stats) {
+    int successDay = 60;
+    for (auto* c : scene.Components("OverDay"))
+      if (const plat::FieldDesc* f = c->typeDesc->FindField("successDay")) successDay = f->get(c).get<int>();
+    PrintContentStats(std::cout, dataDir, successDay);
   }
   plat::Scene::SetCurrent(nullptr);
   return missing ? 1 : 0;

@@ -6,19 +6,25 @@
 #include "Check.h"
 #include "Driver.h"
 #include "Game.h"
+#include "Sim.h"
 #include "platform/Log.h"
+#ifdef HOLDOUT_HAVE_SDL
+#include "platform/sdl/Desktop.h"
+#endif
 
 static void Usage() {
   std::cerr << "usage:\n"
                "  holdout [--assets DIR] [--window WxH] [--fullscreen] [--font FILE] [--dev] [--seed N]\n"
                "  holdout --screenshot FILE.png [--driver-script FILE] [--assets DIR] [--seed N]\n"
                "  holdout --headless --driver [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
-               "  holdout check [--assets DIR] [--data DIR] [--stats]\n";
+               "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
+               "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n";
 }
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "check") return RunCheck({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     Usage();
     return 0;
@@ -42,8 +48,17 @@ int main(int argc, char** argv) {
       for (auto& m : msgs) std::cerr << m << '\n';
       return status;
     }
+#ifdef HOLDOUT_HAVE_SDL
+    plat::sdl::InstallScreenshotHook(opts.font);
+#endif
     return RunDriverLoop(game.scene());
   }
-  std::cerr << "holdout: the desktop window is not built yet; play headless with --headless --driver\n";
+#ifdef HOLDOUT_HAVE_SDL
+  if (!opts.screenshot.empty()) return plat::sdl::RunScreenshot(opts);
+  return plat::sdl::RunDesktop(opts);
+#else
+  std::cerr << "holdout: this build has no window or renderer (SDL2 was not found); "
+               "play headless with --headless --driver\n";
   return 1;
+#endif
 }

@@ -86,6 +86,20 @@ TEST(SceneLoader, CommentsIncludesAndRelativeReferences) {
   EXPECT_EQ(row->GetComponent<Probe>()->Other, row->Find("Leaf"));
 }
 
+TEST(SceneLoader, SiblingsOfOneNameGetNumberedPaths) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"templates": {"Row": {"name": "Row"}}, "objects": [{"name": "List"}]})").empty());
+  auto* list = s.Find("List");
+  auto* a = s.Instantiate(s.FindPrefab("Row"), list);
+  auto* b = s.Instantiate(s.FindPrefab("Row"), list);
+  EXPECT_EQ(plat::PathOf(a), "List/Row");
+  EXPECT_EQ(plat::PathOf(b), "List/Row#2");
+  EXPECT_EQ(s.Find("List/Row#2"), b);
+  s.Destroy(a);
+  EXPECT_EQ(plat::PathOf(b), "List/Row") << "a row on its way out no longer counts";
+  EXPECT_EQ(s.Find("List/Row"), b);
+}
+
 TEST(Lifecycle, AwakeThenStartThenUpdateAndRemovalAtFrameEnd) {
   g_trace.clear();
   plat::Scene s;

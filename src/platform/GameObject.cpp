@@ -1,6 +1,8 @@
 // Screen object tree, activation and anchor-model layout.
 #include "platform/GameObject.h"
 
+#include <cstdlib>
+
 #include "platform/Component.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -14,6 +16,8 @@ GameObject::~GameObject() {
   for (auto* c : children_) delete c;
 }
 
+// A path piece is a child's name, with "#k" for the k-th child of that name (from 1) when
+// siblings share it: "Choices/ChoiceButton#2". Children on their way out are not counted.
 GameObject* GameObject::Find(const std::string& relPath) const {
   const GameObject* cur = this;
   size_t start = 0;
@@ -22,10 +26,18 @@ GameObject* GameObject::Find(const std::string& relPath) const {
     if (end == std::string::npos) end = relPath.size();
     std::string piece = relPath.substr(start, end - start);
     if (!piece.empty()) {
+      int want = 1;
+      size_t hash = piece.rfind('#');
+      if (hash != std::string::npos && hash + 1 < piece.size() &&
+          piece.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
+        want = std::atoi(piece.c_str() + hash + 1);
+        piece = piece.substr(0, hash);
+      }
       const GameObject* next = nullptr;
+      int seen = 0;
       for (auto* c : cur->children_)
-        if (c->name == piece && !c->pendingDestroy_) { next = c; break; }
-      if (!next)
+        if (c->name == piece && !c->pendingDestroy_ && ++seen == want) { next = c; break; }
+      if (!next && want == 1)
         for (auto* c : cur->children_)
           if (c->name == piece) { next = c; break; }
       if (!next) return nullptr;
@@ -34,6 +46,17 @@ GameObject* GameObject::Find(const std::string& relPath) const {
     start = end + 1;
   }
   return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::PathPiece() const {
+  if (!parent_) return name;
+  int index = 0, total = 0;
+  for (auto* c : parent_->children_) {
+    if (c->name != name || (c->pendingDestroy_ && c != this)) continue;
+    ++total;
+    if (c == this) index = total;
+  }
+  return index > 1 ? name + "#" + std::to_string(index) : name;
 }
 
 bool GameObject::activeInHierarchy() const {

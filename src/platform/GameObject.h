@@ -43,7 +43,8 @@ class GameObject {
   const std::vector<GameObject*>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
   GameObject* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-  GameObject* Find(const std::string& relPath) const;  // "A/B" below this object
+  GameObject* Find(const std::string& relPath) const;  // "A/B" below this object; "B#2" = second B
+  std::string PathPiece() const;  // the name, with "#k" when earlier siblings share it
   Scene* scene() const { return scene_; }
 
   // --- activation and visibility

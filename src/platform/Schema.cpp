@@ -79,7 +79,7 @@ std::vector<const TypeDesc*> Schema::Records() {
 std::string PathOf(const GameObject* o) {
   if (!o) return "";
   std::string p;
-  for (const GameObject* g = o; g && g->parent(); g = g->parent()) p = p.empty() ? g->name : g->name + "/" + p;
+  for (const GameObject* g = o; g && g->parent(); g = g->parent()) p = p.empty() ? g->PathPiece() : g->PathPiece() + "/" + p;
   return p;
 }
 

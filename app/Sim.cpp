@@ -1,0 +1,467 @@
+// The balance bot: plays whole games through the driver (taps and the operations the
+// controls are bound to), and reports survival, the day of death and its causes.
+//
+//   holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S]
+//               [--plot FILE.svg] [--assets DIR] [--data DIR]
+//
+// `careful` plays as a sensible player: it drinks and eats when in want, treats sickness
+// and wounds, builds and works the shelter, enters every card and picks the choice whose
+// row looks best for the survivor. `random` taps any control of the game view.
+#include "Sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+
+#include "Driver.h"
+#include "Game.h"
+#include "data/Cells.h"
+#include "data/LoadChoiceData.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/headless/Headless.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Outcome {
+  bool survived = false;
+  int day = 0;  // day reached (of death, or the last day)
+  std::string cause;
+};
+
+class Bot {
+ public:
+  Bot(Driver& d, std::mt19937& rng, bool careful) : d_(d), rng_(rng), careful_(careful) {}
+
+  json Do(const json& cmd) {
+    json r = d_.Handle(cmd);
+    return r;
+  }
+  json State() { return Do({{"cmd", "state"}})["state"]; }
+  void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
+  json Call(const json& target, const std::string& method, json args = json::array()) {
+    return Do({{"cmd", "call"}, {"target", target}, {"method", method}, {"args", args}});
+  }
+  bool Tap(const std::string& path) {
+    json r = Do({{"cmd", "tap"}, {"target", {{"path", path}}}});
+    return r.value("ok", false);
+  }
+  std::vector<std::pair<std::string, std::string>> Controls() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& c : Do({{"cmd", "screen"}})["controls"]) out.push_back({c["path"], c["label"]});
+    return out;
+  }
+  static bool HasView(const json& st, const char* v) {
+    for (auto& x : st.value("views", json::array()))
+      if (x == v) return true;
+    return false;
+  }
+
+  // From the menu into day 1 of a new game.
+  bool StartGame(int mode, int player) {
+    Call({{"component", "MenuController"}}, "SelectPlayer", {mode});
+    // The survivor's card, as a player taps it.
+    json cards = Do({{"cmd", "screen"}})["controls"];
+    int index = 0;
+    bool found = false;
+    for (int i = 0; i < 12; ++i) {
+      json f = Do({{"cmd", "get"}, {"target", {{"component", "PlayerItem"}, {"index", i}}}});
+      if (!f.value("ok", false)) break;
+      if (f["fields"].value("playerId", 0) == player) {
+        index = i;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+    Call({{"component", "PlayerItem"}, {"index", index}}, "Click");
+    Call({{"component", "PlayerPanel"}}, "Confirm");
+    Advance(0.5);
+    Call({{"component", "GuideController"}}, "EnterGame");
+    Advance(2.2);
+    return HasView(State(), "GameView");
+  }
+
+  // Score of a choice row for the survivor: what a careful player would guess from it.
+  double Score(int rowId, const json& st) {
+    auto& db = LoadChoiceData::getInstance().dbDictionary;
+    auto it = db.find(rowId);
+    if (it == db.end()) return -1e9;
+    const auto& row = it->second;
+    auto codes = Split(row.dataChangeType, '|');
+    auto ranges = Split(row.dataChangeValue, '|');
+    if (codes.empty() || codes[0] == "0") return 0;
+    double s = 0;
+    const json& sv = st["survivor"];
+    for (size_t i = 0; i < codes.size() && i < ranges.size(); ++i) {
+      int code, lo, hi;
+      if (!ParseInt(codes[i], code) || !ParseIntPair(ranges[i], lo, hi)) continue;
+      double mid = (lo + hi) / 2.0;
+      switch (code) {
+        case 2: s -= 0.4 * mid; break;
+        case 3: case 4: s += 2.0 * mid; break;
+        case 5: case 7: s += 1.5 * mid; break;
+        case 6: s += 0.6 * mid; break;
+        case 8: case 9: case 10: case 11: case 12: s += 3 * mid; break;
+        case 103: case 104: s += 0.05 * mid; break;
+        case 1000: s -= (lo != 0 || hi != 0) ? 60 : 0; break;
+        case 1001: s += mid > 0 ? -5 * mid : (sv["injured"].get<double>() >= 1 ? -4 * mid : -50); break;
+        case 1002: s += mid > 0 ? -5 * mid : (sv["sick"].get<double>() >= 1 ? -4 * mid : -50); break;
+        case 1003: s += mid > 0 ? -6 : 4; break;
+        case 1004: case 1005: s += 1.5 * (mid + 1); break;
+        case 9001: s += 0.3 * mid; break;
+        default: s += 0.2; break;
+      }
+    }
+    return s;
+  }
+
+  // Plays the open panel to its end; false when stuck.
+  void PlayPanel() {
+    std::set<int> refused;
+    for (int step = 0; step < 40; ++step) {
+      json st = State();
+      const json& panel = st["panel"];
+      if (panel["view"].is_null()) return;
+      std::string prefix = panel["view"] == "choice" ? "Canvas/GameView/ChoicePanel" : "Canvas/GameView/FinishPanel";
+      std::vector<std::string> paths;
+      for (auto& [path, label] : Controls())
+        if (path.rfind(prefix, 0) == 0) paths.push_back(path);
+      const json& buttons = panel["buttons"];
+      if (paths.empty() || buttons.empty()) {
+        ClosePanel();
+        return;
+      }
+      size_t n = std::min(paths.size(), buttons.size());
+      size_t pick = 0;
+      if (careful_) {
+        double best = -1e18;
+        for (size_t i = 0; i < n; ++i) {
+          if (refused.count(static_cast<int>(i))) continue;
+          double sc = Score(buttons[i].value("turnEventId", 0), st) + std::uniform_real_distribution<>(0, 0.01)(rng_);
+          if (sc > best) {
+            best = sc;
+            pick = i;
+          }
+        }
+        if (best < -1e17) {
+          ClosePanel();
+          return;
+        }
+      } else {
+        pick = std::uniform_int_distribution<size_t>(0, n - 1)(rng_);
+      }
+      std::string before = st["toast"].value("text", "");
+      double alphaBefore = st["toast"].value("alpha", 0.0);
+      Tap(paths[pick]);
+      Advance(0.05);
+      json after = State();
+      if (after["transition"].value("blocking", false)) Advance(2.2);
+      // A refusal shows a toast and changes nothing: try another button.
+      if (after["toast"].value("alpha", 0.0) > alphaBefore + 1e-6 && after["panel"] == st["panel"]) {
+        refused.insert(static_cast<int>(pick));
+        if (!careful_ && refused.size() >= n) {
+          ClosePanel();
+          return;
+        }
+      }
+      (void)before;
+    }
+    ClosePanel();
+  }
+
+  void ClosePanel() {
+    json st = State();
+    if (st["panel"]["view"].is_null()) return;
+    Call({{"component", "PanelBG"}}, "Click");
+  }
+
+  int Count(const json& st, const char* key) { return st["survivor"]["backpack"].value(key, 0); }
+
+  void LookAfter() {
+    json st = State();
+    const json& s = st["survivor"];
+    json pi = {{"component", "PlayerInformation"}};
+    if (s["thirsty"].get<int>() < 0 && Count(st, "waterCount") >= 2) Call(pi, "Drink");
+    if (s["hungry"].get<int>() < 0 && Count(st, "foodCount") >= 2) Call(pi, "Eat");
+    if (s["sick"].get<double>() >= 1 && !s["ifTakeMedicine"].get<bool>() && Count(st, "medicineCount") > 0)
+      Call(pi, "TakeMedicine");
+    if (s["injured"].get<double>() >= 1 && !s["ifBandageWound"].get<bool>() && Count(st, "bandageCount") > 0)
+      Call(pi, "BandageWound");
+  }
+
+  void WorkShelter() {
+    // Harvest and restart what is ready; then build what can be afforded.
+    for (const char* name : {"Well", "Garden", "Trap"}) {
+      json fac = {{"component", name}};
+      Call(fac, "ClickState");
+      Advance(0.02);
+      json st = State();
+      std::string v = std::string(name) + "HarvestPanel";
+      std::string e = std::string(name) + "ExpendPanel";
+      if (HasView(st, v.c_str())) Call(fac, "ConfirmHarvest");
+      st = State();
+      if (HasView(st, e.c_str())) {
+        bool afford = Count(st, "waterCount") >= 4 && Count(st, "foodCount") >= 3;
+        if (std::string(name) == "Well") afford = true;
+        if (afford) Call(fac, "ConfirmExpend");
+        st = State();
+        if (HasView(st, e.c_str())) Call(fac, "CancelExpend");
+      }
+    }
+    for (const char* name : {"Well", "Garden", "Trap", "Fence"}) {
+      json st = State();
+      const json& f = st["facilities"][std::string(1, static_cast<char>(std::tolower(name[0]))) + (name + 1)];
+      if (f.is_null() || f.value("facilityLevel", 0) >= 1) continue;
+      Call({{"component", "Facility"}, {"on", name}}, "EnterUpgradeFacilityPanel");
+      json r = Call({{"component", "FacilityPanel"}}, "UpgradeFacility");
+      Advance(0.05);
+      st = State();
+      if (st["transition"].value("blocking", false)) Advance(2.2);
+      st = State();
+      if (HasView(st, "FacilityPanel")) Call({{"component", "FacilityPanel"}}, "Cancel");
+      (void)r;
+    }
+  }
+
+  Outcome PlayGame(int mode, int player, int maxDays) {
+    Outcome out;
+    if (!StartGame(mode, player)) {
+      out.cause = "could not start";
+      return out;
+    }
+    for (int guard = 0; guard < maxDays + 5; ++guard) {
+      json st = State();
+      if (HasView(st, "EndView") || HasView(st, "EndingView")) {
+        out.survived = true;
+        out.day = st["survivor"]["day"];
+        return out;
+      }
+      if (!HasView(st, "GameView")) {
+        out.day = st["survivor"]["day"];
+        out.cause = "died during the day";
+        return out;
+      }
+      PlayDay();
+      st = State();
+      if (!HasView(st, "GameView")) {
+        out.day = st["survivor"]["day"];
+        out.cause = st["survivor"].value("hungry", 0) >= 3 ? "overeating" : "a choice";
+        return out;
+      }
+      json pre = st["survivor"];
+      Do({{"cmd", "call"}, {"target", {{"component", "OverDay"}}}, {"method", "OverThisDay"}, {"args", json::array()}});
+      Advance(4.3);
+      st = State();
+      if (HasView(st, "EndView") || HasView(st, "EndingView")) {
+        out.survived = true;
+        out.day = st["survivor"]["day"];
+        return out;
+      }
+      if (!HasView(st, "GameView") || HasView(st, "MenuView")) {
+        Advance(3.5);
+        out.day = pre["day"].get<int>();
+        out.cause = DeathCause(pre);
+        return out;
+      }
+    }
+    out.day = State()["survivor"]["day"];
+    out.cause = "stalled";
+    return out;
+  }
+
+  static std::string DeathCause(const json& s) {
+    if (s["sick"].get<double>() >= 4) return "sickness";
+    if (s["injured"].get<double>() >= 4) return "injury";
+    int food = s["backpack"]["foodCount"], water = s["backpack"]["waterCount"];
+    bool wound = s["hasWounded"];
+    if (wound) {
+      food = std::max(0, food - 1);
+      water = std::max(0, water - 1);
+    }
+    int hungry = s["hungry"].get<int>() + ((s["ifAutoEat"].get<bool>() && food >= 1) ? 1 : 0) - 1;
+    if (hungry <= -3) return "hunger";
+    int thirsty = s["thirsty"].get<int>() + ((s["ifAutoDrink"].get<bool>() && water >= 1) ? 1 : 0) - 1;
+    if (thirsty <= -3) return "thirst";
+    return "unknown";
+  }
+
+  void PlayDay() {
+    if (careful_) {
+      PlayPanel();
+      for (int round = 0; round < 4; ++round) {
+        LookAfter();
+        WorkShelter();
+        json st = State();
+        bool entered = false;
+        const json& cards = st["board"]["cards"];
+        for (size_t i = 0; i < cards.size(); ++i) {
+          if (cards[i].value("isDone", false)) continue;
+          if (!entered_.insert({st["survivor"]["day"].get<int>(), static_cast<int>(i)}).second) continue;
+          Call({{"component", "EventController"}, {"index", static_cast<int>(i)}}, "EnterEvent");
+          PlayPanel();
+          entered = true;
+          if (!HasView(State(), "GameView")) return;
+        }
+        if (!entered) break;
+      }
+      LookAfter();
+      return;
+    }
+    // Random: tap anything of the game view, a bounded number of times.
+    for (int step = 0; step < 30; ++step) {
+      auto controls = Controls();
+      std::vector<std::string> game;
+      for (auto& [p, l] : controls)
+        if (p.rfind("Canvas/GameView", 0) == 0 && p.find("DayEnd") == std::string::npos) game.push_back(p);
+      if (game.empty()) break;
+      Tap(game[std::uniform_int_distribution<size_t>(0, game.size() - 1)(rng_)]);
+      Advance(0.05);
+      json st = State();
+      if (st["transition"].value("blocking", false)) Advance(2.2);
+      if (!HasView(State(), "GameView")) return;
+    }
+    ClosePanel();
+  }
+
+ private:
+  Driver& d_;
+  std::mt19937& rng_;
+  bool careful_;
+  std::set<std::pair<int, int>> entered_;
+};
+
+std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay) {
+  const int W = 720, H = 420, L = 50, B = 40, T = 20, R = 130;
+  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(W) + "\" height=\"" +
+                  std::to_string(H) + "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"#f4efe2\"/>\n";
+  auto x = [&](double d) { return L + (W - L - R) * d / maxDay; };
+  auto y = [&](double p) { return H - B - (H - B - T) * p; };
+  s += "<line x1=\"" + std::to_string(L) + "\" y1=\"" + std::to_string(y(0)) + "\" x2=\"" + std::to_string(x(maxDay)) +
+       "\" y2=\"" + std::to_string(y(0)) + "\" stroke=\"#2b2622\"/>\n";
+  s += "<line x1=\"" + std::to_string(L) + "\" y1=\"" + std::to_string(y(0)) + "\" x2=\"" + std::to_string(L) +
+       "\" y2=\"" + std::to_string(y(1)) + "\" stroke=\"#2b2622\"/>\n";
+  for (int d = 0; d <= maxDay; d += 10)
+    s += "<text x=\"" + std::to_string(x(d) - 6) + "\" y=\"" + std::to_string(H - B + 16) + "\">" + std::to_string(d) + "</text>\n";
+  for (int p = 0; p <= 100; p += 25)
+    s += "<text x=\"10\" y=\"" + std::to_string(y(p / 100.0) + 4) + "\">" + std::to_string(p) + "%</text>\n";
+  const char* colours[] = {"#8c3b2a", "#6b6b47", "#2b5d7a", "#b07d2b", "#5a3a6b", "#2b2622"};
+  int k = 0;
+  for (auto& [player, games] : byPlayer) {
+    std::string pts;
+    for (int d = 1; d <= maxDay; ++d) {
+      int alive = 0;
+      for (auto& g : games)
+        if (g.survived || g.day >= d) ++alive;
+      pts += std::to_string(x(d)) + "," + std::to_string(y(games.empty() ? 0 : double(alive) / games.size())) + " ";
+    }
+    const char* c = colours[k % 6];
+    s += "<polyline fill=\"none\" stroke=\"" + std::string(c) + "\" stroke-width=\"2\" points=\"" + pts + "\"/>\n";
+    s += "<text x=\"" + std::to_string(W - R + 10) + "\" y=\"" + std::to_string(T + 16 * (k + 1)) + "\" fill=\"" + c +
+         "\">survivor " + std::to_string(player) + "</text>\n";
+    ++k;
+  }
+  return s + "</svg>\n";
+}
+
+}  // namespace
+
+int RunSim(const std::vector<std::string>& args) {
+  int games = 100, mode = 1, maxDays = 80;
+  std::vector<int> players{6};
+  std::string strategy = "careful", plot;
+  uint64_t seed = 1;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    auto next = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+      return args[++i];
+    };
+    try {
+      if (args[i] == "--games") games = std::stoi(next());
+      else if (args[i] == "--mode") mode = std::stoi(next());
+      else if (args[i] == "--player") {
+        std::string p = next();
+        if (p == "all") players = {1, 2, 3, 4, 5, 6};
+        else players = {std::stoi(p)};
+      } else if (args[i] == "--strategy") strategy = next();
+      else if (args[i] == "--seed") seed = std::stoull(next());
+      else if (args[i] == "--plot") plot = next();
+      else rest.push_back(args[i]);
+    } catch (const std::exception& e) {
+      std::cerr << "holdout sim: " << e.what() << '\n';
+      return 2;
+    }
+  }
+  if (strategy != "random" && strategy != "careful") {
+    std::cerr << "holdout sim: --strategy is random or careful\n";
+    return 2;
+  }
+  GameOptions opts;
+  std::string err;
+  if (!ParseOptions(rest, opts, err)) {
+    std::cerr << "holdout sim: " << err << '\n';
+    return 2;
+  }
+  opts.headless = true;
+  opts.driver = true;
+  opts.seed = seed;
+  Game game;
+  std::vector<std::string> msgs;
+  int status = 0;
+  if (!game.Boot(opts, msgs, status)) {
+    for (auto& m : msgs) std::cerr << m << '\n';
+    return status;
+  }
+  Driver driver(game.scene());
+  std::mt19937 rng(static_cast<uint32_t>(seed));
+  std::map<int, std::vector<Outcome>> byPlayer;
+  int maxDay = 60;
+  for (int player : players) {
+    for (int g = 0; g < games; ++g) {
+      Bot bot(driver, rng, strategy == "careful");
+      Outcome o = bot.PlayGame(mode, player, maxDays);
+      maxDay = std::max(maxDay, o.day);
+      byPlayer[player].push_back(o);
+      // Back to the menu for the next game, as after an end screen.
+      driver.Handle({{"cmd", "call"}, {"target", {{"component", "EndController"}}}, {"method", "Exit"}, {"args", json::array()}});
+      driver.Handle({{"cmd", "advance"}, {"seconds", 0.1}});
+      plat::TakeLogLines();
+    }
+  }
+  std::cout << "strategy " << strategy << ", mode " << mode << ", " << games << " games per survivor, seed " << seed << "\n";
+  std::cout << "survivor  survived  rate    causes of death\n";
+  for (auto& [player, list] : byPlayer) {
+    int won = 0;
+    std::map<std::string, int> causes;
+    for (auto& o : list) {
+      if (o.survived) ++won;
+      else ++causes[o.cause];
+    }
+    std::printf("%8d  %8d  %5.1f%%  ", player, won, list.empty() ? 0.0 : 100.0 * won / list.size());
+    for (auto& [c, n] : causes) std::cout << c << " " << n << "  ";
+    std::cout << "\n";
+  }
+  std::cout << "day of death (all survivors):\n";
+  std::map<int, int> hist;
+  for (auto& [player, list] : byPlayer)
+    for (auto& o : list)
+      if (!o.survived) ++hist[(o.day - 1) / 5];
+  for (auto& [bucket, n] : hist) {
+    std::printf("  days %2d-%2d %5d ", bucket * 5 + 1, bucket * 5 + 5, n);
+    std::cout << std::string(std::min(60, n * 60 / std::max(1, games * static_cast<int>(players.size()))), '#') << "\n";
+  }
+  if (!plot.empty()) {
+    std::ofstream f(plot);
+    f << Svg(byPlayer, std::min(maxDay, 60));
+    std::cout << "survival curve written to " << plot << "\n";
+  }
+  return 0;
+}

@@ -1,0 +1,58 @@
+// Opening, scrolling and leaving the end screen.
+#include "day/EndController.h"
+
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "platform/UI.h"
+#include "ui/BGMController.h"
+#include "ui/TransitionBackgroundScript.h"
+
+void EndController::Start() {
+  if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();
+  if (Message) originPosition = Message->localPosition();
+}
+
+void EndController::Show() {
+  gameObject->SetScale(1.f);
+  if (GameView) GameView->SetScale(0.f);
+  if (EndingView) {
+    if (auto* g = EndingView->GetComponent<plat::CanvasGroup>()) g->SetAlpha(0.f);
+    EndingView->SetScale(0.f);
+  }
+  if (_bgmController) _bgmController->RefreshBGM(3);
+  Init();
+  ShowMessage();
+  transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] {
+    transition::SetBlocking(TransitionBackground, false);
+  });
+}
+
+void EndController::Init() {
+  // A scroll still running from an earlier Show would pull the message away and show Continue early.
+  scroll_.Kill();
+  if (Message) Message->SetLocalPosition(originPosition);
+  if (Continue) Continue->SetScale(0.f);
+}
+
+void EndController::ShowMessage() {
+  if (!Message) return;
+  float height = Message->RectSize().y;
+  scroll_ = plat::Anim::MoveWorldY(Message, height - 400.f, 30.f);
+  scroll_.OnComplete([this] {
+    if (Continue) Continue->SetScale(1.f);
+  });
+}
+
+void EndController::Exit() {
+  gameObject->SetScale(0.f);
+  if (MenuView) MenuView->SetScale(1.f);
+  if (_bgmController) _bgmController->RefreshBGM(1);
+}
+
+static plat::Registrar<EndController> reg("EndController",
+    {plat::Field("Message", &EndController::Message), plat::Field("Continue", &EndController::Continue),
+     plat::Field("MenuView", &EndController::MenuView), plat::Field("originPosition", &EndController::originPosition),
+     plat::Field("EndingView", &EndController::EndingView), plat::Field("GameView", &EndController::GameView),
+     plat::Field("TransitionBackground", &EndController::TransitionBackground)},
+    {plat::Method("Show", &EndController::Show), plat::Method("Init", &EndController::Init),
+     plat::Method("ShowMessage", &EndController::ShowMessage), plat::Method("Exit", &EndController::Exit)});

@@ -1,0 +1,33 @@
+// The end screen after surviving the war: a message that scrolls up to the end music, then a way back to the menu.
+#pragma once
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Tween.h"
+
+class BGMController;
+
+class EndController : public plat::Component {
+ public:
+  plat::GameObject* Message = nullptr;   // the scrolling message; its rect height sets how far it travels
+  plat::GameObject* Continue = nullptr;  // hidden until the message has scrolled
+  plat::GameObject* MenuView = nullptr;
+  BGMController* _bgmController = nullptr;
+  plat::Vec3 originPosition{0, 0, 0};   // the message's local position at start
+  plat::GameObject* EndingView = nullptr;
+  plat::GameObject* GameView = nullptr;
+  plat::GameObject* TransitionBackground = nullptr;
+
+  void Start() override;
+
+  // Opens the end screen over whatever was showing and uncovers the screen.
+  void Show();
+  // Puts the message back at its start and hides Continue.
+  void Init();
+  // Scrolls the message for 30 seconds; Continue shows when it ends.
+  void ShowMessage();
+  // Leaves for the main menu.
+  void Exit();
+
+ private:
+  plat::TweenHandle scroll_;
+};

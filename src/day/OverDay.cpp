@@ -1,0 +1,315 @@
+// The day end's chain of fades and steps, the death and survival sequences, and its developer keys.
+#include "day/OverDay.h"
+
+#include "day/EndController.h"
+#include "day/Ending.h"
+#include "day/Record.h"
+#include "day/SaveAndReload.h"
+#include "events/Events.h"
+#include "facilities/Garden.h"
+#include "facilities/Trap.h"
+#include "facilities/Well.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/Inspect.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "state/Numbers.h"
+#include "state/PlayerAttribute.h"
+#include "ui/BGMController.h"
+#include "ui/Tips.h"
+#include "ui/TransitionBackgroundScript.h"
+
+namespace {
+template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() : nullptr; }
+
+void SetLabel(plat::GameObject* o, const std::string& text) {
+  if (auto* t = On<plat::Text>(o)) t->SetText(text);
+}
+}  // namespace
+
+void OverDay::Start() {
+  plat::Scene* scene = gameObject->scene();
+  TransitionBackground = scene->FindWithTag("TransitionBackground");
+  DayDisplay = TransitionBackground ? TransitionBackground->GetChild(0) : nullptr;
+  _playerAttribute = &PlayerAttribute::getInstance();
+  if (auto* canvas = scene->FindWithTag("Canvas")) {
+    SaveAndReload = canvas->GetComponent<::SaveAndReload>();
+    _bgmController = canvas->GetComponent<BGMController>();
+  }
+}
+
+void OverDay::Update() {
+  if (plat::Input::GetDevKeyDown("S") && SaveAndReload) SaveAndReload->SaveData();
+  if (plat::Input::GetDevKeyDown("R") && SaveAndReload) SaveAndReload->ReloadData();
+  if (plat::Input::GetDevKeyDown("C") && SaveAndReload) SaveAndReload->ClearData();
+  if (plat::Input::GetDevKeyDown("D")) Die();
+  // isDie stays true until the death sequence's first fade ends; Die ignores the repeats.
+  if (_playerAttribute && _playerAttribute->isDie) Die();
+}
+
+std::string OverDay::DayText(int day) {
+  std::string suffix = "天";
+  if (day == 55) suffix = "天\n沦陷解除";
+  else if (day == 13) suffix = "天\n城市沦陷";
+  else if (day == 1) suffix = "天\n战争前夕";
+  return "第" + std::to_string(day) + suffix;
+}
+
+void OverDay::ShowDayDisplay(const std::string& text) {
+  if (!DayDisplay) return;
+  DayDisplay->SetActive(true);
+  SetLabel(DayDisplay, text);
+}
+
+void OverDay::WriteRecord(const std::string& text) {
+  if (auto* r = On<::Record>(Record)) r->DisplayRecord(text);
+}
+
+void OverDay::OverThisDay() {
+  transition::SetBlocking(TransitionBackground, true);
+  transition::FadeTo(TransitionBackground, 1.f, 1.f).OnComplete([this] { DayStep(); });
+}
+
+void OverDay::DayStep() {
+  PlayerAttribute& pa = *_playerAttribute;
+  gameObject->scene()->DestroyChildren(RecordContent);
+  if (pa.sick >= 4.0f || pa.injured >= 4.0f) return Die();
+
+  if (pa.hasWounded) {
+    pa.ChangeValue(3, -1);
+    pa.ChangeValue(4, -1);
+  }
+  if (pa.ifAutoEat && pa.backpack["foodCount"] >= 1) {
+    pa.ChangeValue(3, -1);
+    pa.hungry += 1;
+  }
+  if (pa.ifAutoDrink && pa.backpack["waterCount"] >= 1) {
+    pa.ChangeValue(4, -1);
+    pa.thirsty += 1;
+  }
+  pa.hungry -= 1;
+  if (pa.hungry > 0) pa.hungry = 0;
+  if (pa.hungry <= -3) return Die();
+  pa.thirsty -= 1;
+  if (pa.thirsty <= -3) return Die();
+
+  if (pa.ifTakeMedicine) {
+    pa.sick -= 1.0f;
+    pa.ifTakeMedicine = false;
+  }
+  if (pa.ifBandageWound) {
+    pa.injured -= 1.0f;
+    pa.ifBandageWound = false;
+  }
+  pa.time = 6;
+  pa.day += 1;
+  Sicken();
+  Worsen();
+
+  if (auto* ev = On<::Events>(Events)) ev->GenEvents();
+  if (auto* g = On<::Garden>(Garden)) {
+    if (g->growthDay >= 1) g->growthDay += 1;
+    g->Refresh();
+  }
+  if (auto* t = On<::Trap>(Trap)) {
+    t->GenHarvest();
+    t->Refresh();
+  }
+  if (auto* w = On<::Well>(Well)) {
+    if (w->growthDay >= 1) w->growthDay += 1;
+    w->Refresh();
+  }
+  ShowDayDisplay(DayText(pa.day));
+
+  if (pa.day >= sickDay) {
+    int roll = plat::Random::Range(0, 100);
+    if (roll < sickPro && pa.sick < 1.0f) pa.sick += 1.0f;
+  }
+
+  bool won = pa.day >= successDay;
+  if (won) ShowDayDisplay("战争结束了\n你活了下来");
+  // Already black: a two-second hold while the day display is read.
+  transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this, won] {
+    if (won) SurvivalStep();
+    else NewDayStep();
+  });
+}
+
+// A sick survivor loses hours of the new day and gets worse by a fifth of a level.
+void OverDay::Sicken() {
+  PlayerAttribute& pa = *_playerAttribute;
+  switch (TruncToInt(pa.sick)) {
+    case 1:
+      pa.time += 2;
+      pa.sick += 0.2f;
+      if (pa.sick >= 2.0f) WriteRecord("我的病情加重了。");
+      break;
+    case 2:
+      pa.time += 4;
+      pa.sick += 0.2f;
+      if (pa.sick >= 3.0f) WriteRecord("我的病情加重了。");
+      break;
+    case 3:
+      pa.time += 6;
+      pa.sick += 0.2f;
+      if (pa.sick >= 3.6f && pa.sick < 4.0f) WriteRecord("我必须要治疗我的病，不然我会死的。");
+      if (pa.sick >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
+      break;
+    default:
+      break;
+  }
+}
+
+// An injury worsens the same way, without costing hours.
+void OverDay::Worsen() {
+  PlayerAttribute& pa = *_playerAttribute;
+  switch (TruncToInt(pa.injured)) {
+    case 1:
+      pa.injured += 0.2f;
+      if (pa.injured >= 2.0f) WriteRecord("我的伤口恶化了。");
+      break;
+    case 2:
+      pa.injured += 0.2f;
+      if (pa.injured >= 3.0f) WriteRecord("我的伤口恶化了。");
+      break;
+    case 3:
+      pa.injured += 0.2f;
+      if (pa.injured >= 3.6f && pa.injured < 4.0f) WriteRecord("我必须要治疗一下我的伤口，不然我会死的。");
+      if (pa.injured >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
+      break;
+    default:
+      break;
+  }
+}
+
+void OverDay::NewDayStep() {
+  if (DayDisplay) DayDisplay->SetActive(false);
+  if (_playerAttribute->sick >= 1.0f)
+    if (auto* a = On<plat::AudioSource>(SickVoice)) a->Play();
+  auto* ev = On<::Events>(Events);
+  if (ev) ev->GenFirstEvent();
+  if (auto* r = On<::Record>(Record)) r->GenReord();
+  if (SaveAndReload) SaveAndReload->SaveData();
+  if (ev) ev->EnterEvent(ev->firstEventId);
+  transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] { FinishingStep(); });
+}
+
+void OverDay::FinishingStep() {
+  transition::SetBlocking(TransitionBackground, false);
+  if (auto* r = On<::Record>(Record)) r->DisplayRecord();
+  if (_playerAttribute->hungry == -2) WriteRecord("再不吃点东西我就要活不下去了！");
+  if (_playerAttribute->thirsty == -2) WriteRecord("再没有水喝我就要活不下去了！");
+  ShowTip(Tips, "已自动保存");
+}
+
+// Nothing is saved on the day the war ends.
+void OverDay::SurvivalStep() {
+  if (DayDisplay) DayDisplay->SetActive(false);
+  if (_playerAttribute->gameMode != 2) {
+    if (auto* end = On<EndController>(EndView)) end->Show();
+    return;
+  }
+  if (!EndingView) return;
+  EndingView->SetScale(1.f);
+  if (auto* texts = EndingView->GetComponent<::Ending>())
+    SetLabel(Ending, _playerAttribute->goodAndEvil >= 20 ? texts->mode1Ending1 : texts->mode1Ending2);
+  // The transition background stays black and blocking under the ending.
+  if (auto* group = EndingView->GetComponent<plat::CanvasGroup>()) plat::Anim::FadeGroup(group, 1.f, 3.f);
+}
+
+void OverDay::Die() {
+  if (dying_) return;
+  dying_ = true;
+  ShowDayDisplay("你没能幸存");
+  // The blocks-input flag is left as the caller had it.
+  transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this] {
+    if (DayDisplay) DayDisplay->SetActive(false);
+    if (MenuView) MenuView->SetScale(1.f);
+    if (_bgmController) _bgmController->RefreshBGM(1);
+    _playerAttribute->isDie = false;
+    if (GameView) GameView->SetScale(0.f);
+    transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] {
+      transition::SetBlocking(TransitionBackground, false);
+      dying_ = false;
+    });
+  });
+}
+
+namespace {
+// SaveAndReload is a component on another object: the driver sees its object's path.
+plat::FieldDesc SaveAndReloadField() {
+  plat::FieldDesc f;
+  f.name = "SaveAndReload";
+  f.kind = plat::FieldKind::Custom;
+  f.get = [](void* o) -> plat::json {
+    auto* s = static_cast<OverDay*>(o)->SaveAndReload;
+    return plat::PathOf(s ? s->gameObject : nullptr);
+  };
+  f.set = [](void* o, const plat::json& j, const plat::FieldContext& ctx) -> std::string {
+    plat::GameObject* target = nullptr;
+    std::string err = plat::ResolveObjectRef(j, ctx, target);
+    if (!err.empty()) return err;
+    auto* s = target ? target->GetComponent<SaveAndReload>() : nullptr;
+    if (target && !s) return "no SaveAndReload on " + plat::PathOf(target);
+    static_cast<OverDay*>(o)->SaveAndReload = s;
+    return "";
+  };
+  return f;
+}
+}  // namespace
+
+static plat::Registrar<OverDay> reg("OverDay",
+    {plat::Field("TransitionBackground", &OverDay::TransitionBackground), plat::Field("DayDisplay", &OverDay::DayDisplay),
+     plat::Field("Events", &OverDay::Events), plat::Field("Record", &OverDay::Record),
+     plat::Field("RecordContent", &OverDay::RecordContent), plat::Field("Garden", &OverDay::Garden),
+     plat::Field("Trap", &OverDay::Trap), plat::Field("Well", &OverDay::Well),
+     plat::Field("SickVoice", &OverDay::SickVoice), plat::Field("sickDay", &OverDay::sickDay),
+     plat::Field("sickPro", &OverDay::sickPro), plat::Field("successDay", &OverDay::successDay),
+     SaveAndReloadField(), plat::Field("MenuView", &OverDay::MenuView), plat::Field("GameView", &OverDay::GameView),
+     plat::Field("EndView", &OverDay::EndView), plat::Field("EndingView", &OverDay::EndingView),
+     plat::Field("Ending", &OverDay::Ending), plat::Field("Tips", &OverDay::Tips)},
+    {plat::Method("OverThisDay", &OverDay::OverThisDay), plat::Method("Die", &OverDay::Die)});
+
+static plat::StateSection dayDisplayState("dayDisplay", [](plat::Scene& s) -> plat::json {
+  plat::json j{{"active", false}, {"text", nullptr}};
+  auto* tb = s.FindWithTag("TransitionBackground");
+  auto* display = tb ? tb->GetChild(0) : nullptr;
+  if (!display) return j;
+  j["active"] = display->activeSelf();
+  if (auto* t = display->GetComponent<plat::Text>()) j["text"] = t->text();
+  return j;
+});
+
+// The views at scale one, by the names the game's screens give them.
+static plat::StateSection viewsState("views", [](plat::Scene& s) -> plat::json {
+  static const std::pair<const char*, const char*> kViews[] = {
+      {"MenuView", "Canvas/MenuView"},
+      {"GameView", "Canvas/GameView"},
+      {"GuideView", "Canvas/GuideView"},
+      {"EndView", "Canvas/EndView"},
+      {"EndingView", "Canvas/EndingView"},
+      {"StorySelect", "Canvas/StorySelect"},
+      {"PlayerSelect", "Canvas/PlayerSelect"},
+      {"AboutView", "Canvas/AboutView"},
+      {"NewGamePanel", "Canvas/NewGamePanel"},
+      {"NewJubenPanel", "Canvas/NewJubenPanel"},
+      {"ChoicePanel", "Canvas/GameView/ChoicePanel"},
+      {"FinishPanel", "Canvas/GameView/FinishPanel"},
+      {"FacilityPanel", "Canvas/GameView/FacilityPanel"},
+      {"ExitPanel", "Canvas/ExitPanel"},
+      {"GardenExpendPanel", "Canvas/GameView/GardenExpendPanel"},
+      {"GardenHarvestPanel", "Canvas/GameView/GardenHarvestPanel"},
+      {"WellExpendPanel", "Canvas/GameView/WellExpendPanel"},
+      {"WellHarvestPanel", "Canvas/GameView/WellHarvestPanel"},
+      {"TrapExpendPanel", "Canvas/GameView/TrapExpendPanel"},
+      {"TrapHarvestPanel", "Canvas/GameView/TrapHarvestPanel"},
+  };
+  plat::json list = plat::json::array();
+  for (const auto& [name, path] : kViews)
+    if (auto* o = s.Find(path); o && o->localScale().x == 1.f) list.push_back(name);
+  return list;
+});

@@ -1,0 +1,62 @@
+// The day end: under the black transition background the survivor eats, drinks, sickens or heals,
+// the shelter advances, a new board is drawn and the next day begins — or the war ends, or the survivor dies.
+//
+// Timeline of an ordinary day end, in seconds from the tap: 0-1 cover; at 1 the day step;
+// 1-3 hold with the day number shown; at 3 the new-day step (first event, journal entry,
+// automatic save); 3-4 uncover; at 4 input returns and the journal and the toast run.
+#pragma once
+#include <string>
+
+#include "platform/Component.h"
+
+class PlayerAttribute;
+class SaveAndReload;
+class BGMController;
+
+class OverDay : public plat::Component {
+ public:
+  plat::GameObject* TransitionBackground = nullptr;  // found by its tag at start
+  plat::GameObject* DayDisplay = nullptr;            // the transition background's first child
+  PlayerAttribute* _playerAttribute = nullptr;
+  plat::GameObject* Events = nullptr;
+  plat::GameObject* Record = nullptr;
+  plat::GameObject* RecordContent = nullptr;
+  plat::GameObject* Garden = nullptr;
+  plat::GameObject* Trap = nullptr;
+  plat::GameObject* Well = nullptr;
+  plat::GameObject* SickVoice = nullptr;
+  int sickDay = 8;      // from this day on a healthy survivor may fall sick at a day end
+  int sickPro = 6;      // chance in percent of falling sick at each such day end
+  int successDay = 60;  // the day the war ends and the survivor has won
+  ::SaveAndReload* SaveAndReload = nullptr;  // from the object tagged "Canvas"
+  BGMController* _bgmController = nullptr;   // from the object tagged "Canvas"
+  plat::GameObject* MenuView = nullptr;
+  plat::GameObject* GameView = nullptr;
+  plat::GameObject* EndView = nullptr;
+  plat::GameObject* EndingView = nullptr;
+  plat::GameObject* Ending = nullptr;  // the ending view's text label
+  plat::GameObject* Tips = nullptr;
+
+  void Start() override;
+  void Update() override;
+
+  // Ends the day (the end-of-day control).
+  void OverThisDay();
+  // Starts the death sequence; a death already under way is not started again.
+  void Die();
+
+  // The day display's text for a day: "第" + day + the war's phase on days 1, 13 and 55.
+  static std::string DayText(int day);
+
+ private:
+  void DayStep();
+  void NewDayStep();
+  void FinishingStep();
+  void SurvivalStep();
+  void Sicken();
+  void Worsen();
+  void ShowDayDisplay(const std::string& text);
+  void WriteRecord(const std::string& text);
+
+  bool dying_ = false;  // a death sequence is running
+};

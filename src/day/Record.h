@@ -1,0 +1,37 @@
+// The journal: the day's entry drawn by weight, and lines typed out with a writing sound.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/OrderedMap.h"
+#include "platform/SceneLoader.h"
+
+class LoadRecordData;
+class PlayerAttribute;
+
+class Record : public plat::Component {
+ public:
+  std::vector<int> repeatRecordIds;  // non-repeatable entries drawn in this game, in draw order
+  LoadRecordData* _loadRecordData = nullptr;
+  PlayerAttribute* _playerAttribute = nullptr;
+  int recordId = 0;  // today's entry; 0 = none
+  plat::Prefab* RecordPrefab = nullptr;
+  plat::GameObject* RecordContent = nullptr;
+  plat::GameObject* Write = nullptr;  // carries the writing sound
+
+  void Start() override;
+
+  // Draws today's entry into recordId (0 when no entry is a candidate).
+  void GenReord();
+  // The journal's weighted draw: no special weights; the first entry also takes r = 0.
+  int GetRandomInListByWeight(const OrderedMap<int, int>& records);
+  // Appends a line typed out over 3 s; texts shorter than 2 characters write nothing.
+  void DisplayRecord(const std::string& record);
+  // Appends the line of entry recordId.
+  void DisplayRecord();
+  void ClearAllRecord();
+
+ private:
+  void TakeReferences();
+};

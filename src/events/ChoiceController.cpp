@@ -1,0 +1,292 @@
+// Building the choice and finish panels: buttons in order, item rows in a fixed order, done marks and journal lines.
+#include "events/ChoiceController.h"
+
+#include <cstdlib>
+
+#include "data/Cells.h"
+#include "data/LoadChoiceData.h"
+#include "day/Record.h"
+#include "events/ChoiceButoon.h"
+#include "events/EventController.h"
+#include "platform/Audio.h"
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "state/Numbers.h"
+#include "state/PlayerAttribute.h"
+#include "ui/ItemRow.h"
+
+namespace {
+
+void SetLabel(plat::GameObject* o, const std::string& text) {
+  if (!o) return;
+  if (auto* t = o->GetComponent<plat::Text>()) t->SetText(text);
+}
+
+void SetScale(plat::GameObject* o, float s) {
+  if (o) o->SetScale(s);
+}
+
+// "*" and the amount without its sign (also for the most negative int).
+std::string Count(long long amount) { return "*" + std::to_string(std::llabs(amount)); }
+
+struct ItemRowSpec {
+  int code;
+  const char* icon;
+};
+// Bandage comes before material here, as the panels have always shown them.
+constexpr ItemRowSpec kCountRows[] = {
+    {3, "Sprites/backpack/food"},     {4, "Sprites/backpack/water"},   {5, "Sprites/backpack/medicine"},
+    {7, "Sprites/backpack/bandage"},  {6, "Sprites/backpack/material"}, {8, "Sprites/backpack/gun"},
+    {9, "Sprites/backpack/manual"},   {10, "Sprites/backpack/gloves"},  {11, "Sprites/backpack/lantern"},
+    {12, "Sprites/backpack/manual2"}};
+struct PercentRowSpec {
+  int code;
+  const char* icon;
+  const char* key;
+};
+constexpr PercentRowSpec kPercentRows[] = {{103, "Sprites/backpack/food", "foodCount"},
+                                           {104, "Sprites/backpack/water", "waterCount"},
+                                           {105, "Sprites/backpack/medicine", "medicineCount"},
+                                           {106, "Sprites/backpack/material", "materialCount"},
+                                           {107, "Sprites/backpack/bandage", "bandageCount"}};
+
+}  // namespace
+
+void RefreshCards(plat::GameObject* events) {
+  if (!events) return;
+  for (auto* card : events->children())
+    if (auto* ec = card->GetComponent<EventController>()) ec->Refresh();
+}
+
+bool ChangeListFromJson(const plat::json& j, OrderedMap<int, int>& out, std::string& error) {
+  out.clear();
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      int key = 0;
+      if (!ParseInt(it.key(), key)) {
+        error = "key \"" + it.key() + "\" is not an integer";
+        return false;
+      }
+      if (!it.value().is_number_integer()) {
+        error = "value of " + it.key() + " must be an integer";
+        return false;
+      }
+      out.insert_or_assign(key, it.value().get<int>());
+    }
+    return true;
+  }
+  if (j.is_array()) {
+    for (const auto& p : j) {
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer()) {
+        error = "expected [int, int] pairs";
+        return false;
+      }
+      out.insert_or_assign(p[0].get<int>(), p[1].get<int>());
+    }
+    return true;
+  }
+  error = "expected an object or a list of [key, value] pairs";
+  return false;
+}
+
+void ChoiceController::Start() {
+  _loadChoiceData = &LoadChoiceData::getInstance();
+  _playerAttribute = &PlayerAttribute::getInstance();
+}
+
+void ChoiceController::TurnInterface(const std::string& title, int panelType, const std::string& description,
+                                     const std::vector<std::string>& choiceButtonDes,
+                                     const OrderedMap<int, int>& dataChange,
+                                     const std::vector<std::string>& choiceButtonEvent, int eventId) {
+  if (!_loadChoiceData) Start();
+  auto row = _loadChoiceData->dbDictionary.find(eventId);
+  if (row != _loadChoiceData->dbDictionary.end()) {
+    const auto& c = row->second;
+    if (c.overEvent != 0 && Events) {
+      for (auto* card : Events->children()) {
+        auto* ec = card->GetComponent<EventController>();
+        if (ec && ec->eventId == c.overEvent) {
+          ec->isDone = true;
+          break;
+        }
+      }
+    }
+    if (c.record != "0") {
+      if (auto* r = Record ? Record->GetComponent<::Record>() : nullptr) r->DisplayRecord(c.record);
+    }
+  } else {
+    plat::Log("choice: panel for choice " + std::to_string(eventId) + ", which does not exist");
+  }
+
+  switch (panelType) {
+    case 0:
+      SetScale(FinishPanel, 0);
+      SetScale(ChoicePanel, 0);
+      SetScale(PanelBG, 0);
+      RefreshCards(Events);
+      break;
+    case 1:
+      if (EnterEventSound)
+        if (auto* a = EnterEventSound->GetComponent<plat::AudioSource>()) a->Play();
+      SetScale(ChoicePanel, 1);
+      SetScale(PanelBG, 1);
+      SetScale(FinishPanel, 0);
+      SetLabel(ChoiceTitle, title);
+      SetLabel(ChoiceDes, description);
+      BuildButtons(ChoicesChoices, choiceButtonDes, choiceButtonEvent);
+      break;
+    case 2:
+      SetScale(FinishPanel, 1);
+      SetScale(PanelBG, 1);
+      SetScale(ChoicePanel, 0);
+      SetLabel(FinishTitle, title);
+      SetLabel(FinishDes, description);
+      BuildItemRows(dataChange);
+      BuildButtons(FinishChoices, choiceButtonDes, choiceButtonEvent);
+      break;
+    default:
+      break;
+  }
+}
+
+void ChoiceController::BuildButtons(plat::GameObject* container, const std::vector<std::string>& labels,
+                                    const std::vector<std::string>& targets) {
+  if (!container) return;
+  plat::Scene* scene = container->scene();
+  // At once, so the panel never holds the old buttons next to the new ones.
+  scene->DestroyChildrenImmediate(container);
+  if (!ChoiceButtonPrefab) {
+    plat::Log("choice: no button template");
+    return;
+  }
+  for (size_t i = 0; i < labels.size(); ++i) {
+    int target = 0;
+    if (i >= targets.size() || !ParseInt(targets[i], target)) {
+      plat::Log("choice: button \"" + labels[i] + "\" has no choice-row id, left out");
+      continue;
+    }
+    plat::GameObject* b = scene->Instantiate(ChoiceButtonPrefab, container);
+    auto* cb = b ? b->GetComponent<ChoiceButoon>() : nullptr;
+    if (!cb) {
+      plat::Log("choice: the button template carries no ChoiceButoon");
+      return;
+    }
+    cb->desc = labels[i];
+    cb->turnEventId = target;
+    cb->Refresh();
+  }
+}
+
+void ChoiceController::BuildItemRows(const OrderedMap<int, int>& dataChange) {
+  if (!ItemContent) return;
+  ItemContent->scene()->DestroyChildrenImmediate(ItemContent);
+  for (const auto& r : kCountRows) {
+    auto it = dataChange.find(r.code);
+    if (it != dataChange.end() && it->second != 0) AddItemRow(ItemContent, itemPrefab, r.icon, Count(it->second));
+  }
+  for (const auto& r : kPercentRows) {
+    auto it = dataChange.find(r.code);
+    if (it == dataChange.end() || it->second == 0) continue;
+    auto held = _playerAttribute->backpack.find(r.key);
+    int count = held != _playerAttribute->backpack.end() ? held->second : 0;
+    // The share of what the backpack holds now, in single precision, halves to even.
+    int amount = RoundHalfEven(static_cast<float>(it->second) / 100.0f * static_cast<float>(count));
+    if (amount != 0) AddItemRow(ItemContent, itemPrefab, r.icon, Count(amount));
+  }
+}
+
+// ---- schema and driver state ---------------------------------------------------
+
+namespace {
+
+plat::MethodDesc TurnInterfaceMethod() {
+  plat::MethodDesc m;
+  m.name = "TurnInterface";
+  m.argc = 7;
+  m.invoke = [](void* o, const plat::json& args) -> plat::json {
+    if (!args.is_array() || args.size() != 7) throw std::runtime_error("expected 7 arguments");
+    auto str = [&](size_t i) {
+      if (!args[i].is_string()) throw std::runtime_error("argument " + std::to_string(i) + ": expected a text");
+      return args[i].get<std::string>();
+    };
+    auto integer = [&](size_t i) {
+      if (!args[i].is_number_integer()) throw std::runtime_error("argument " + std::to_string(i) + ": expected an integer");
+      return args[i].get<int>();
+    };
+    auto texts = [&](size_t i) {
+      std::vector<std::string> v;
+      std::string err = plat::FromJsonValue(args[i], v);
+      if (!err.empty()) throw std::runtime_error("argument " + std::to_string(i) + ": " + err);
+      return v;
+    };
+    OrderedMap<int, int> change;
+    std::string err;
+    if (!ChangeListFromJson(args[4], change, err)) throw std::runtime_error("argument 4: " + err);
+    static_cast<ChoiceController*>(o)->TurnInterface(str(0), integer(1), str(2), texts(3), change, texts(5),
+                                                     integer(6));
+    return plat::json();
+  };
+  return m;
+}
+
+plat::Registrar<ChoiceController> reg("ChoiceController",
+    {plat::Field("ChoicePanel", &ChoiceController::ChoicePanel),
+     plat::Field("FinishPanel", &ChoiceController::FinishPanel),
+     plat::Field("ChoiceDes", &ChoiceController::ChoiceDes), plat::Field("ChoiceTitle", &ChoiceController::ChoiceTitle),
+     plat::Field("FinishDes", &ChoiceController::FinishDes), plat::Field("FinishTitle", &ChoiceController::FinishTitle),
+     plat::Field("ItemContent", &ChoiceController::ItemContent),
+     plat::Field("ChoicesChoices", &ChoiceController::ChoicesChoices),
+     plat::Field("FinishChoices", &ChoiceController::FinishChoices),
+     plat::Field("ChoiceButtonPrefab", &ChoiceController::ChoiceButtonPrefab),
+     plat::Field("itemPrefab", &ChoiceController::itemPrefab), plat::Field("Events", &ChoiceController::Events),
+     plat::Field("EnterEventSound", &ChoiceController::EnterEventSound),
+     plat::Field("PanelBG", &ChoiceController::PanelBG), plat::Field("Record", &ChoiceController::Record)},
+    {TurnInterfaceMethod()});
+
+std::string LabelOf(plat::GameObject* o) {
+  if (!o) return "";
+  if (auto* t = o->GetComponent<plat::Text>()) return t->text();
+  return "";
+}
+
+plat::json Buttons(plat::GameObject* container) {
+  plat::json out = plat::json::array();
+  if (!container) return out;
+  for (auto* b : container->children()) {
+    if (b->pendingDestroy()) continue;
+    if (auto* cb = b->GetComponent<ChoiceButoon>()) out.push_back({{"label", cb->desc}, {"turnEventId", cb->turnEventId}});
+  }
+  return out;
+}
+
+plat::StateSection panelState("panel", [](plat::Scene& sc) -> plat::json {
+  plat::json j{{"view", nullptr}, {"title", ""}, {"description", ""}, {"buttons", plat::json::array()},
+               {"items", plat::json::array()}};
+  plat::GameObject* canvas = sc.FindWithTag("Canvas");
+  auto* cc = canvas ? canvas->GetComponent<ChoiceController>() : nullptr;
+  if (!cc) return j;
+  // A panel's own scale says which one is open, also while the game view itself is hidden.
+  auto open = [](plat::GameObject* v) { return v && v->activeSelf() && v->localScale().x != 0; };
+  if (open(cc->ChoicePanel)) {
+    j["view"] = "choice";
+    j["title"] = LabelOf(cc->ChoiceTitle);
+    j["description"] = LabelOf(cc->ChoiceDes);
+    j["buttons"] = Buttons(cc->ChoicesChoices);
+  } else if (open(cc->FinishPanel)) {
+    j["view"] = "finish";
+    j["title"] = LabelOf(cc->FinishTitle);
+    j["description"] = LabelOf(cc->FinishDes);
+    j["buttons"] = Buttons(cc->FinishChoices);
+    if (cc->ItemContent)
+      for (auto* row : cc->ItemContent->children()) {
+        if (row->pendingDestroy()) continue;
+        auto* icon = row->GetChild(0) ? row->GetChild(0)->GetComponent<plat::Image>() : nullptr;
+        j["items"].push_back({{"icon", icon ? icon->sprite() : ""}, {"count", LabelOf(row->GetChild(1))}});
+      }
+  }
+  return j;
+});
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The garden's crop: the expense panel, growth by day ends, the harvest panel and the garden's wear.
+#include "facilities/Garden.h"
+
+#include <string>
+
+#include "facilities/Facility.h"
+#include "platform/Schema.h"
+#include "platform/UI.h"
+#include "state/PlayerAttribute.h"
+#include "ui/Tips.h"
+
+namespace {
+constexpr int kGreenThumb = 5;  // the survivor who gets 2 more food per harvest
+}
+
+void Garden::Start() {
+  _playerAttribute = &PlayerAttribute::getInstance();
+  Refresh();
+}
+
+int Garden::ReadyMark() const {
+  const auto& bp = PlayerAttribute::getInstance().backpack;
+  auto it = bp.find("manual2Count");
+  return (it != bp.end() && it->second >= 1) ? harvestDay - 2 : harvestDay;
+}
+
+int Garden::Yield() const {
+  int food = PerLevel(harvests, level, "garden harvests");
+  if (PlayerAttribute::getInstance().playerId == kGreenThumb) food += 2;
+  return food;
+}
+
+void Garden::Refresh() {
+  if (StateText)
+    if (auto* t = StateText->GetComponent<plat::Text>())
+      t->SetText(growthDay == 0 ? "播种" : growthDay < ReadyMark() ? "生长中" : "收获");
+  if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
+}
+
+void Garden::ClickState() {
+  if (growthDay == 0)
+    ShowItems(ExpendPanel, ExpendContent, itemPrefab,
+              {{"Sprites/backpack/food", foodExpend},
+               {"Sprites/backpack/water", waterExpend},
+               {"Sprites/backpack/material", materialExpend}});
+  // Not an else: with a ready mark of 0 or less an idle garden offers a harvest as well.
+  if (growthDay >= ReadyMark())
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, {{"Sprites/backpack/food", Yield()}});
+}
+
+void Garden::ConfirmExpend() {
+  PlayerAttribute& pa = PlayerAttribute::getInstance();
+  if (!pa.IfEnoughResource(3, foodExpend) || !pa.IfEnoughResource(4, waterExpend) ||
+      !pa.IfEnoughResource(6, materialExpend)) {
+    ShowTip(Tips, "资源不足");
+    return;
+  }
+  pa.ChangeValue(3, -foodExpend);
+  pa.ChangeValue(4, -waterExpend);
+  pa.ChangeValue(6, -materialExpend);
+  ShowPanel(ExpendPanel, false);
+  growthDay += 1;
+  if (auto* f = GetComponent<Facility>()) f->isUsing = true;
+  PlayVoice(TakeVoice);
+  Refresh();
+}
+
+void Garden::CancelExpend() { ShowPanel(ExpendPanel, false); }
+
+void Garden::ConfirmHarvest() {
+  PlayerAttribute::getInstance().ChangeValue(3, Yield());
+  ShowPanel(HarvestPanel, false);
+  growthDay = 0;
+  if (auto* f = GetComponent<Facility>()) {
+    f->isUsing = false;
+    WearFacility(*f, Tips, "菜园损坏了", DamageVocie);
+  }
+  PlayVoice(TakeVoice);
+  Refresh();
+}
+
+static plat::Registrar<Garden> reg("Garden",
+    {plat::Field("harvests", &Garden::harvests), plat::Field("growthDay", &Garden::growthDay),
+     plat::Field("harvestDay", &Garden::harvestDay), plat::Field("StateText", &Garden::StateText),
+     plat::Field("ExpendPanel", &Garden::ExpendPanel), plat::Field("HarvestPanel", &Garden::HarvestPanel),
+     plat::Field("ExpendContent", &Garden::ExpendContent), plat::Field("HarvestContent", &Garden::HarvestContent),
+     plat::Field("foodExpend", &Garden::foodExpend), plat::Field("waterExpend", &Garden::waterExpend),
+     plat::Field("materialExpend", &Garden::materialExpend), plat::Field("Tips", &Garden::Tips),
+     plat::Field("itemPrefab", &Garden::itemPrefab), plat::Field("level", &Garden::level),
+     plat::Field("TakeVoice", &Garden::TakeVoice), plat::Field("DamageVocie", &Garden::DamageVocie)},
+    {plat::Method("Refresh", &Garden::Refresh), plat::Method("ClickState", &Garden::ClickState),
+     plat::Method("ConfirmExpend", &Garden::ConfirmExpend), plat::Method("CancelExpend", &Garden::CancelExpend),
+     plat::Method("ConfirmHarvest", &Garden::ConfirmHarvest), plat::Method("ReadyMark", &Garden::ReadyMark),
+     plat::Method("Yield", &Garden::Yield)});

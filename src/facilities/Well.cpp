@@ -1,0 +1,83 @@
+// The well's filling: the expense panel, growth by day ends, the harvest panel and the well's wear.
+#include "facilities/Well.h"
+
+#include <algorithm>
+#include <string>
+
+#include "facilities/Facility.h"
+#include "platform/Schema.h"
+#include "platform/UI.h"
+#include "state/PlayerAttribute.h"
+#include "ui/Tips.h"
+
+namespace {
+constexpr int kWellBuff = 2001;  // 2 more water per harvest while held
+}
+
+void Well::Start() {
+  _playerAttribute = &PlayerAttribute::getInstance();
+  Refresh();
+}
+
+int Well::Yield() const {
+  const auto& buffs = PlayerAttribute::getInstance().buffs;
+  int water = PerLevel(harvests, level, "well harvests");
+  if (std::find(buffs.begin(), buffs.end(), kWellBuff) != buffs.end()) water += 2;
+  return water;
+}
+
+void Well::Refresh() {
+  if (StateText)
+    if (auto* t = StateText->GetComponent<plat::Text>())
+      t->SetText(growthDay == 0 ? "滤水" : growthDay < harvestDay ? "滤水中" : "收获");
+  if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
+}
+
+void Well::ClickState() {
+  if (growthDay == 0)
+    ShowItems(ExpendPanel, ExpendContent, itemPrefab, {{"Sprites/backpack/material", materialExpend}});
+  // Not an else: with a ready mark of 0 or less an idle well offers a harvest as well.
+  if (growthDay >= harvestDay)
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, {{"Sprites/backpack/water", Yield()}});
+}
+
+void Well::ConfirmExpend() {
+  PlayerAttribute& pa = PlayerAttribute::getInstance();
+  if (!pa.IfEnoughResource(6, materialExpend)) {
+    ShowTip(Tips, "资源不足");
+    return;
+  }
+  pa.ChangeValue(6, -materialExpend);
+  ShowPanel(ExpendPanel, false);
+  growthDay += 1;
+  if (auto* f = GetComponent<Facility>()) f->isUsing = true;
+  PlayVoice(TakeVoice);
+  Refresh();
+}
+
+void Well::CancelExpend() { ShowPanel(ExpendPanel, false); }
+
+void Well::ConfirmHarvest() {
+  PlayerAttribute::getInstance().ChangeValue(4, Yield());
+  ShowPanel(HarvestPanel, false);
+  growthDay = 0;
+  if (auto* f = GetComponent<Facility>()) {
+    f->isUsing = false;
+    WearFacility(*f, Tips, "水井损坏了", DamageVocie);
+  }
+  PlayVoice(WaterVoice);
+  Refresh();
+}
+
+static plat::Registrar<Well> reg("Well",
+    {plat::Field("harvests", &Well::harvests), plat::Field("growthDay", &Well::growthDay),
+     plat::Field("harvestDay", &Well::harvestDay), plat::Field("StateText", &Well::StateText),
+     plat::Field("ExpendPanel", &Well::ExpendPanel), plat::Field("HarvestPanel", &Well::HarvestPanel),
+     plat::Field("ExpendContent", &Well::ExpendContent), plat::Field("HarvestContent", &Well::HarvestContent),
+     plat::Field("materialExpend", &Well::materialExpend), plat::Field("Tips", &Well::Tips),
+     plat::Field("itemPrefab", &Well::itemPrefab), plat::Field("level", &Well::level),
+     plat::Field("TakeVoice", &Well::TakeVoice), plat::Field("WaterVoice", &Well::WaterVoice),
+     plat::Field("DamageVocie", &Well::DamageVocie)},
+    {plat::Method("Refresh", &Well::Refresh), plat::Method("ClickState", &Well::ClickState),
+     plat::Method("ConfirmExpend", &Well::ConfirmExpend), plat::Method("CancelExpend", &Well::CancelExpend),
+     plat::Method("ConfirmHarvest", &Well::ConfirmHarvest), plat::Method("Yield", &Well::Yield)});

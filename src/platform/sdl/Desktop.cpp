@@ -1,0 +1,365 @@
+// The desktop game loop (window, input, audio, redraw on change) and offscreen screenshots.
+#include "platform/sdl/Desktop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "Driver.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "platform/sdl/Painter.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace plat::sdl {
+namespace {
+
+const char* const kTitle = "坚守 Holdout";
+constexpr int kShotW = 720, kShotH = 1280;
+
+bool InitText(std::string& err) {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    err = std::string("cannot start the font renderer: ") + TTF_GetError();
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  return true;
+}
+
+// Draws the scene at the design resolution with the software renderer into a surface and saves it.
+bool RenderToPng(Scene& scene, const std::string& font, const std::string& file, std::string& err) {
+  if (!InitText(err)) return false;
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kShotW, kShotH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surf) {
+    err = std::string("cannot make the frame: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+  bool ok = r != nullptr;
+  if (!ok) err = std::string("cannot make the software renderer: ") + SDL_GetError();
+  if (ok) {
+    {
+      Painter painter(r, font);
+      painter.Draw(scene, kShotW, kShotH);
+      SDL_RenderFlush(r);
+    }
+    SDL_DestroyRenderer(r);
+    if (IMG_SavePNG(surf, file.c_str()) != 0) {
+      err = "cannot write " + file + ": " + IMG_GetError();
+      ok = false;
+    }
+  }
+  SDL_FreeSurface(surf);
+  return ok;
+}
+
+void UseOffscreenSoftware() {
+  // No window and no GPU: the offscreen video driver and the plain software renderer
+  // (SDL's default renderer there would pull in a software OpenGL stack).
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+std::string KeyName(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
+  if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (k - SDLK_KP_1)));
+  if (k == SDLK_KP_0) return "0";
+  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return "Escape";
+  return {};
+}
+
+void SetIcon(SDL_Window* w) {
+  auto file = Resources::Resolve("Sprites/ui/icon", Resources::PictureExts());
+  if (!file) return;  // the missing picture is not worth a line: the window has a default icon
+  SDL_Surface* s = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
+    s = file->extension() == ".svg" ? IMG_LoadSizedSVG_RW(rw, 128, 128) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+  }
+  if (!s) {
+    Log("resource: cannot read picture " + file->string());
+    return;
+  }
+  SDL_SetWindowIcon(w, s);
+  SDL_FreeSurface(s);
+}
+
+std::string NoDisplayMessage(const std::string& why) {
+  return "holdout: no display can be opened (" + why +
+         ").\n"
+         "  Without a display: `holdout --screenshot FILE.png [--driver-script FILE]` writes a frame,\n"
+         "  and `holdout --headless --driver` plays the game through JSON commands (docs/driver.md).";
+}
+
+bool Boot(Game& game, const GameOptions& opts, int& status) {
+  std::vector<std::string> msgs;
+  if (game.Boot(opts, msgs, status)) return true;
+  for (auto& m : msgs) std::cerr << m << '\n';
+  return false;
+}
+
+}  // namespace
+
+void InstallScreenshotHook(const std::string& fontOption) {
+  Driver::SetScreenshotHook([fontOption](Scene& scene, const std::string& file, std::string& err) {
+    std::vector<std::string> tried;
+    std::string font = FindFont(fontOption, tried);
+    if (font.empty()) {
+      err = FontMissingMessage(tried);
+      return false;
+    }
+    return RenderToPng(scene, font, file, err);
+  });
+}
+
+int RunScreenshot(GameOptions opts) {
+  UseOffscreenSoftware();
+  std::vector<std::string> tried;
+  std::string font = FindFont(opts.font, tried);
+  if (font.empty()) {
+    std::cerr << FontMissingMessage(tried) << '\n';
+    return 2;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "holdout: cannot start SDL: " << SDL_GetError() << '\n';
+    return 1;
+  }
+  std::string err;
+  if (!InitText(err)) {
+    std::cerr << "holdout: " << err << '\n';
+    return 1;
+  }
+  // The script drives the game as a test would: same commands, same answers.
+  opts.driver = true;
+  std::ifstream script;
+  if (!opts.driverScript.empty()) {
+    script.open(opts.driverScript);
+    if (!script) {
+      std::cerr << "holdout: cannot read the driver script " << opts.driverScript << '\n';
+      return 2;
+    }
+  }
+  Game game;
+  int status = 0;
+  if (!Boot(game, opts, status)) return status;
+  InstallScreenshotHook(font);
+  Driver driver(game.scene());
+  bool failed = false;
+  std::string line;
+  int lineNo = 0;
+  while (script.is_open() && std::getline(script, line)) {
+    ++lineNo;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::string answer = driver.HandleLine(line);
+    std::cout << answer << '\n';
+    auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    if (!parsed.is_object() || parsed.value("ok", false) != true) {
+      std::cerr << "holdout: " << opts.driverScript << ':' << lineNo << ": " << answer << '\n';
+      failed = true;
+    }
+    if (driver.quit()) break;
+  }
+  std::cout.flush();
+  if (!RenderToPng(game.scene(), font, opts.screenshot, err)) {
+    std::cerr << "holdout: " << err << '\n';
+    return 1;
+  }
+  TTF_Quit();
+  SDL_Quit();
+  return failed ? 1 : 0;
+}
+
+int RunDesktop(GameOptions opts) {
+  // Touch is handled as touch: no mouse events made up from fingers, and the reverse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << NoDisplayMessage(SDL_GetError()) << '\n';
+    return 1;
+  }
+  // Without a display SDL falls back to drivers that show nothing; a window there is no use
+  // unless someone asked for that driver on purpose.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(wanted && driver == wanted)) {
+    SDL_Quit();
+    std::cerr << NoDisplayMessage("no X11, Wayland or KMS display found") << '\n';
+    return 1;
+  }
+  std::vector<std::string> tried;
+  std::string font = FindFont(opts.font, tried);
+  if (font.empty()) {
+    std::cerr << FontMissingMessage(tried) << '\n';
+    SDL_Quit();
+    return 2;
+  }
+  std::string err;
+  if (!InitText(err)) {
+    std::cerr << "holdout: " << err << '\n';
+    return 1;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* win = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.windowW,
+                                     opts.windowH, flags);
+  if (!win) {
+    std::cerr << NoDisplayMessage(SDL_GetError()) << '\n';
+    SDL_Quit();
+    return 1;
+  }
+  // No flag forces acceleration, so SDL_RENDER_DRIVER can still choose the software renderer.
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!ren) ren = SDL_CreateRenderer(win, -1, 0);
+  if (!ren) {
+    std::cerr << "holdout: cannot draw in the window: " << SDL_GetError() << '\n';
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return 1;
+  }
+
+  SetLogEcho(true);
+  if (opts.prefs.empty()) {
+    if (char* dir = SDL_GetPrefPath("Holdout", "holdout")) {
+      opts.prefs = std::string(dir) + "prefs.sqlite";
+      SDL_free(dir);
+    } else {
+      Log(std::string("prefs: no folder for the saved game, it lasts this session only (") + SDL_GetError() + ")");
+    }
+  }
+  SdlAudio audio;
+  if (audio.open()) Audio::SetBackend(&audio);
+  int status = 0;
+  Game game;
+  if (!Boot(game, opts, status)) {
+    Audio::SetBackend(nullptr);
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return status;
+  }
+  SetIcon(win);
+  InstallScreenshotHook(font);
+  Scene& scene = game.scene();
+
+  {
+    Painter painter(ren, font);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(ren, &outW, &outH);
+    painter.Fit(outW, outH);
+    // Window coordinates (points) to design units: high-DPI outputs have more pixels than points.
+    auto toDesign = [&](float wx, float wy) {
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(win, &ww, &wh);
+      return painter.ToDesign(wx * outW / std::max(ww, 1), wy * outH / std::max(wh, 1));
+    };
+    bool running = true, dirty = true, mouseDown = false;
+    Vec2 downAt;
+    uint64_t drawnVersion = 0;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+
+    auto handle = [&](const SDL_Event& e) {
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            SDL_GetRendererOutputSize(ren, &outW, &outH);
+            painter.Fit(outW, outH);
+            dirty = true;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown = true;
+            downAt = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          // A click is a press and release on the same control, as on a phone.
+          if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown = false;
+            Vec2 up = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            auto a = scene.HitTest(downAt), b = scene.HitTest(up);
+            if (a.control && a.control == b.control) scene.TapAt(up);
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID)
+            scene.PointerMove(toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          break;
+        case SDL_FINGERDOWN:
+          downAt = painter.ToDesign(e.tfinger.x * outW, e.tfinger.y * outH);
+          scene.PointerMove(downAt);
+          break;
+        case SDL_FINGERUP: {
+          Vec2 up = painter.ToDesign(e.tfinger.x * outW, e.tfinger.y * outH);
+          auto a = scene.HitTest(downAt), b = scene.HitTest(up);
+          if (a.control && a.control == b.control) scene.TapAt(up);
+          break;
+        }
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) {
+            std::string k = KeyName(e.key.keysym.sym);
+            if (!k.empty()) Input::PressKey(k);
+          }
+          break;
+        default: break;
+      }
+    };
+
+    while (running) {
+      const uint64_t frameStart = SDL_GetPerformanceCounter();
+      const bool busy = dirty || scene.tweens().activeCount() > 0 || drawnVersion != Scene::Version();
+      SDL_Event e;
+      bool got;
+      if (busy) {
+        got = SDL_PollEvent(&e);
+      } else {
+        // Idle: sleep until input comes, waking a few times a second for the per-frame steps.
+        int timeout = 100;
+        int due = audio.MsToNextStart();
+        if (due >= 0) timeout = std::min(timeout, std::max(due, 1));
+        got = SDL_WaitEventTimeout(&e, timeout);
+      }
+      while (got) {
+        handle(e);
+        got = SDL_PollEvent(&e);
+      }
+      if (!running) break;
+      uint64_t now = SDL_GetPerformanceCounter();
+      float dt = static_cast<float>(std::clamp((now - last) / freq, 0.0, 0.1));
+      last = now;
+      scene.Tick(dt);
+      if (dirty || drawnVersion != Scene::Version() || scene.tweens().activeCount() > 0) {
+        drawnVersion = Scene::Version();
+        dirty = false;
+        painter.Draw(scene, outW, outH);
+        SDL_RenderPresent(ren);
+        // Some drivers claim vsync and do not wait: cap the frame rate here as well.
+        double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
+        if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+      }
+    }
+  }
+  Audio::SetBackend(nullptr);
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+  TTF_Quit();
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,16 @@
+// The desktop game: a window with mouse, touch and keyboard, audio, and offscreen screenshots.
+#pragma once
+#include <string>
+
+#include "Game.h"
+
+namespace plat::sdl {
+
+// Plays the game in a window until it is closed; returns the exit status.
+int RunDesktop(GameOptions opts);
+// Boots without a window, plays the driver script (answers on stdout) and writes one frame.
+int RunScreenshot(GameOptions opts);
+// Lets the driver's `screenshot` command render offscreen on demand.
+void InstallScreenshotHook(const std::string& fontOption);
+
+}  // namespace plat::sdl

@@ -1,0 +1,446 @@
+// Drawing the scene with an SDL renderer: pictures, labels with rich text, alpha groups, letterboxing.
+#include "platform/sdl/Painter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+
+namespace plat::sdl {
+
+// ---- fonts ----------------------------------------------------------------------
+
+static const char* const kFontPaths[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+    "/usr/local/share/fonts/wqy-microhei.ttc",
+};
+
+std::string FindFont(const std::string& requested, std::vector<std::string>& tried) {
+  std::error_code ec;
+  if (!requested.empty()) {
+    tried.push_back(requested);
+    return std::filesystem::is_regular_file(requested, ec) ? requested : std::string();
+  }
+  for (const char* p : kFontPaths) {
+    tried.push_back(p);
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+std::string FontMissingMessage(const std::vector<std::string>& tried) {
+  std::string m = "holdout: no font for the game's text; tried ";
+  for (size_t i = 0; i < tried.size(); ++i) m += (i ? ", " : "") + tried[i];
+  m += ". Install fonts-wqy-microhei or pass --font FILE (a TrueType/OpenType font with Chinese glyphs).";
+  return m;
+}
+
+Fonts::~Fonts() {
+  for (auto& [k, f] : faces_)
+    if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* Fonts::Get(int px, int style) {
+  auto key = std::make_pair(px, style);
+  auto it = faces_.find(key);
+  if (it != faces_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(path_.c_str(), px, 0);
+  if (!f) {
+    static bool told = false;
+    if (!told) Log("font: cannot open " + path_ + ": " + TTF_GetError());
+    told = true;
+  } else {
+    TTF_SetFontStyle(f, style);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  }
+  faces_[key] = f;
+  return f;
+}
+
+// ---- caches ---------------------------------------------------------------------
+
+template <class Key>
+typename Painter::Cache<Key>::Entry* Painter::Cache<Key>::Find(const Key& k) {
+  auto it = index.find(k);
+  if (it == index.end()) return nullptr;
+  items.splice(items.begin(), items, it->second);
+  return &*it->second;
+}
+
+template <class Key>
+void Painter::Cache<Key>::Put(const Key& k, SDL_Texture* t, int w, int h) {
+  items.push_front({k, t, w, h});
+  index[k] = items.begin();
+  while (items.size() > limit) {
+    auto& last = items.back();
+    if (last.tex) SDL_DestroyTexture(last.tex);
+    index.erase(last.key);
+    items.pop_back();
+  }
+}
+
+template <class Key> void Painter::Cache<Key>::Clear() {
+  for (auto& e : items)
+    if (e.tex) SDL_DestroyTexture(e.tex);
+  items.clear();
+  index.clear();
+}
+
+// ---- painter --------------------------------------------------------------------
+
+Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(fontPath) {}
+Painter::~Painter() = default;
+
+void Painter::Fit(int outW, int outH) {
+  scale_ = std::min(outW / kDesignWidth, outH / kDesignHeight);
+  if (scale_ <= 0) scale_ = 1;
+  offX_ = (outW - kDesignWidth * scale_) / 2;
+  offY_ = (outH - kDesignHeight * scale_) / 2;
+}
+
+Vec2 Painter::ToDesign(float px, float py) const {
+  return {(px - offX_) / scale_, kDesignHeight - (py - offY_) / scale_};
+}
+
+Painter::Frame Painter::ToScreen(const Rect& r) const {
+  float w = std::fabs(r.w), h = std::fabs(r.h);
+  float x = r.w < 0 ? r.x + r.w : r.x, y = r.h < 0 ? r.y + r.h : r.y;
+  return {offX_ + x * scale_, offY_ + (kDesignHeight - (y + h)) * scale_, w * scale_, h * scale_};
+}
+
+void Painter::Draw(Scene& scene, int outW, int outH) {
+  Fit(outW, outH);
+  scene.UpdateLayout();
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+  SDL_RenderClear(r_);
+  SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
+                static_cast<int>(std::lround(kDesignWidth * scale_)),
+                static_cast<int>(std::lround(kDesignHeight * scale_))};
+  SDL_RenderSetClipRect(r_, &area);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  for (auto* c : scene.root()->children()) DrawObject(c, 1.f);
+  SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void Painter::DrawObject(GameObject* o, float groupAlpha) {
+  if (!o->activeSelf() || o->pendingDestroy()) return;
+  Vec3 s = o->localScale();
+  if (s.x == 0 || s.y == 0) return;
+  if (auto* g = o->GetComponent<CanvasGroup>()) groupAlpha *= std::clamp(g->alpha(), 0.f, 1.f);
+  if (groupAlpha <= 0.f) return;  // nothing below can show
+  Frame f = ToScreen(o->WorldRect());
+  if (auto* img = o->GetComponent<Image>()) DrawImage(*img, f, groupAlpha);
+  if (auto* t = o->GetComponent<Text>()) DrawText(*t, o, f, groupAlpha);
+  for (auto* c : o->children()) DrawObject(c, groupAlpha);
+}
+
+static uint8_t ToByte(float a) { return static_cast<uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255)); }
+
+static void Rgba(const std::string& color, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {
+  if (!ParseColor(color, r, g, b, a)) r = g = b = a = 255;
+}
+
+void Painter::DrawImage(Image& img, const Frame& f, float alpha) {
+  if (f.w < 0.5f || f.h < 0.5f) return;
+  uint8_t r, g, b, a;
+  Rgba(img.color, r, g, b, a);
+  float al = alpha * std::clamp(img.alpha(), 0.f, 1.f) * (a / 255.f);
+  if (al <= 0.f) return;
+  SDL_FRect dst{f.x, f.y, f.w, f.h};
+  if (img.sprite().empty()) {
+    // A picture without a sprite is a plain coloured rectangle.
+    Fill(dst, r, g, b, ToByte(al));
+    return;
+  }
+  bool missing = false;
+  if (img.preserveAspect) {
+    SDL_Texture* natural = Picture(img.sprite(), 0, 0, missing);
+    if (natural) {
+      int nw = 0, nh = 0;
+      SDL_QueryTexture(natural, nullptr, nullptr, &nw, &nh);
+      if (nw > 0 && nh > 0) {
+        float k = std::min(f.w / nw, f.h / nh);
+        dst = {f.x + (f.w - nw * k) / 2, f.y + (f.h - nh * k) / 2, nw * k, nh * k};
+      }
+    }
+  }
+  SDL_Texture* tex = missing ? nullptr
+                             : Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)),
+                                       static_cast<int>(std::ceil(dst.h)), missing);
+  if (!tex) {
+    DrawPlaceholder(f, al);
+    return;
+  }
+  SDL_SetTextureColorMod(tex, r, g, b);
+  SDL_SetTextureAlphaMod(tex, ToByte(al));
+  SDL_RenderCopyF(r_, tex, nullptr, &dst);
+}
+
+void Painter::DrawPlaceholder(const Frame& f, float alpha) {
+  // A hatched box, so a missing picture is seen without stopping the game.
+  uint8_t a = ToByte(alpha);
+  SDL_FRect box{f.x, f.y, f.w, f.h};
+  Fill(box, 214, 206, 190, a);
+  SDL_SetRenderDrawColor(r_, 150, 60, 140, a);
+  const float step = std::max(12.f, 18.f * scale_);
+  for (float k = step; k < f.w + f.h; k += step) {
+    float t0 = std::max(0.f, k - f.w), t1 = std::min(f.h, k);
+    if (t1 <= t0) continue;
+    SDL_RenderDrawLineF(r_, f.x + k - t0, f.y + t0, f.x + k - t1, f.y + t1);
+  }
+  SDL_RenderDrawRectF(r_, &box);
+}
+
+void Painter::Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  // Opaque fills skip blending: the software renderer then just writes the pixels.
+  SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r_, r, g, b, a);
+  SDL_RenderFillRectF(r_, &box);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missing) {
+  missing = false;
+  if (reportedMissing_.count(path)) {
+    missing = true;
+    return nullptr;
+  }
+  auto file = Resources::Resolve(path, Resources::PictureExts());
+  if (!file) {
+    // Image::SetSprite has logged the missing path already.
+    reportedMissing_[path] = true;
+    missing = true;
+    return nullptr;
+  }
+  bool svg = file->extension() == ".svg";
+  // Pixel pictures are scaled by the renderer; drawings are rasterised at the size drawn,
+  // in steps of 4 px so a growing button does not rasterise every frame.
+  if (!svg) w = h = 0;
+  else if (w > 0 && h > 0) {
+    w = (w + 3) / 4 * 4;
+    h = (h + 3) / 4 * 4;
+  }
+  auto key = std::make_tuple(path, w, h);
+  if (auto* e = pictures_.Find(key)) return e->tex;
+  SDL_Surface* surf = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
+    surf = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+  }
+  SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
+  if (surf) SDL_FreeSurface(surf);
+  if (!tex) {
+    Log("resource: cannot read picture " + file->string() + ": " + IMG_GetError());
+    reportedMissing_[path] = true;
+    missing = true;
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  pictures_.Put(key, tex, tw, th);
+  return tex;
+}
+
+SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, int& w, int& h) {
+  auto key = std::make_tuple(s, px, style);
+  if (auto* e = glyphs_.Find(key)) {
+    w = e->w;
+    h = e->h;
+    return e->tex;
+  }
+  TTF_Font* font = fonts_.Get(px, style);
+  SDL_Surface* surf = font ? TTF_RenderUTF8_Blended(font, s.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+  SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
+  w = surf ? surf->w : 0;
+  h = surf ? surf->h : 0;
+  if (surf) SDL_FreeSurface(surf);
+  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  glyphs_.Put(key, tex, w, h);
+  return tex;
+}
+
+// ---- text layout ----------------------------------------------------------------
+
+static bool IsCjk(uint32_t cp) {
+  return cp >= 0x2E80 || (cp >= 0x1100 && cp < 0x1200) || (cp >= 0x3000 && cp < 0x303F);
+}
+
+// Closing punctuation never starts a line: it hangs past the edge instead.
+static bool NoLineStart(uint32_t cp) {
+  static const std::u32string kSet = U"，。、；：！？）》」』】〕〉”’…—,.;:!?)]}%";
+  return kSet.find(static_cast<char32_t>(cp)) != std::u32string::npos;
+}
+
+static void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+namespace {
+struct Glyph {
+  uint32_t cp;
+  int run;
+  float advance;
+};
+struct RunStyle {
+  int px;
+  int style;
+  uint8_t r, g, b, a;
+  TTF_Font* font;
+};
+}  // namespace
+
+void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
+  const std::string& content = t.text();
+  if (content.empty()) return;
+  uint8_t lr, lg, lb, la;
+  Rgba(t.color, lr, lg, lb, la);
+  float al = alpha * std::clamp(t.alpha(), 0.f, 1.f);
+  if (al <= 0.f) return;
+  float pxPerUnit = scale_ * std::fabs(o->WorldScale().y);
+
+  auto runs = ParseRichText(content);
+  std::vector<RunStyle> styles;
+  std::vector<Glyph> glyphs;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TextRun& run = runs[i];
+    RunStyle st{};
+    float size = run.size > 0 ? run.size : t.fontSize;
+    st.px = static_cast<int>(std::lround(size * pxPerUnit));
+    st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
+    st.r = lr, st.g = lg, st.b = lb, st.a = la;
+    if (!run.color.empty()) Rgba(run.color, st.r, st.g, st.b, st.a);
+    st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;
+    styles.push_back(st);
+    if (!st.font) continue;  // too small to read (a label scaling in or out)
+    for (uint32_t cp : DecodeUtf8(run.text)) {
+      int adv = 0;
+      if (cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
+      glyphs.push_back({cp, static_cast<int>(i), static_cast<float>(adv)});
+    }
+  }
+  if (glyphs.empty()) return;
+
+  // Greedy wrapping: Chinese breaks between any two characters, other scripts at spaces.
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+  std::vector<Line> lines;
+  const float maxW = f.w;
+  size_t start = 0, lastBreak = 0;
+  float x = 0;
+  auto widthOf = [&](size_t b, size_t e) {
+    while (e > b && glyphs[e - 1].cp == ' ') --e;  // trailing spaces do not count
+    float w = 0;
+    for (size_t k = b; k < e; ++k) w += glyphs[k].advance;
+    return w;
+  };
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& gl = glyphs[i];
+    if (gl.cp == '\n') {
+      lines.push_back({start, i, widthOf(start, i)});
+      start = lastBreak = i + 1;
+      x = 0;
+      continue;
+    }
+    if (t.wrap && maxW > 0 && x + gl.advance > maxW && i > start && gl.cp != ' ' && !NoLineStart(gl.cp)) {
+      if (lastBreak > start) {
+        size_t b = lastBreak;
+        lines.push_back({start, b, widthOf(start, b)});
+        start = b;
+        while (start < i && glyphs[start].cp == ' ') ++start;
+        lastBreak = start;
+        x = 0;
+        for (size_t k = start; k < i; ++k) x += glyphs[k].advance;
+      } else {
+        lines.push_back({start, i, widthOf(start, i)});
+        start = lastBreak = i;
+        x = 0;
+      }
+    }
+    x += gl.advance;
+    bool nextCjk = i + 1 < glyphs.size() && IsCjk(glyphs[i + 1].cp);
+    bool nextHangs = i + 1 < glyphs.size() && NoLineStart(glyphs[i + 1].cp);
+    if ((gl.cp == ' ' || IsCjk(gl.cp) || nextCjk) && !nextHangs) lastBreak = i + 1;
+  }
+  lines.push_back({start, glyphs.size(), widthOf(start, glyphs.size())});
+
+  // Line boxes follow the label's line spacing; a larger <size> run makes its line taller.
+  float basePx = t.fontSize * pxPerUnit;
+  std::vector<float> heights(lines.size());
+  float total = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    float px = basePx;
+    for (size_t k = lines[li].begin; k < lines[li].end; ++k) px = std::max<float>(px, styles[glyphs[k].run].px);
+    heights[li] = px * t.lineSpacing;
+    total += heights[li];
+  }
+  float y = f.y;
+  if (t.valign == "middle") y = f.y + (f.h - total) / 2;
+  else if (t.valign == "bottom") y = f.y + f.h - total;
+
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& ln = lines[li];
+    float lx = f.x;
+    if (t.align == "center") lx = f.x + (f.w - ln.width) / 2;
+    else if (t.align == "right") lx = f.x + f.w - ln.width;
+    int maxAscent = 0, maxHeight = 0;
+    for (size_t k = ln.begin; k < ln.end; ++k) {
+      TTF_Font* fnt = styles[glyphs[k].run].font;
+      maxAscent = std::max(maxAscent, TTF_FontAscent(fnt));
+      maxHeight = std::max(maxHeight, TTF_FontHeight(fnt));
+    }
+    float top = y + (heights[li] - maxHeight) / 2;
+    size_t k = ln.begin;
+    while (k < ln.end) {
+      int run = glyphs[k].run;
+      std::string piece;
+      float pieceW = 0;
+      size_t e = k;
+      for (; e < ln.end && glyphs[e].run == run; ++e) {
+        AppendUtf8(piece, glyphs[e].cp);
+        pieceW += glyphs[e].advance;
+      }
+      const RunStyle& st = styles[run];
+      int tw = 0, th = 0;
+      SDL_Texture* tex = Glyphs(piece, st.px, st.style, tw, th);
+      if (tex) {
+        SDL_SetTextureColorMod(tex, st.r, st.g, st.b);
+        SDL_SetTextureAlphaMod(tex, ToByte(al * st.a / 255.f));
+        SDL_FRect dst{lx, top + (maxAscent - TTF_FontAscent(st.font)), static_cast<float>(tw),
+                      static_cast<float>(th)};
+        SDL_RenderCopyF(r_, tex, nullptr, &dst);
+      }
+      lx += pieceW;
+      k = e;
+    }
+    y += heights[li];
+  }
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,102 @@
+// Draws the scene's screen objects (pictures, labels, alpha groups) with an SDL renderer.
+//
+// The 720x1280 design area is scaled to fit the output and letterboxed; pictures are
+// rasterised at the size they are drawn and cached, labels are laid out with the font's
+// real glyph metrics.
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace plat {
+class Scene;
+class GameObject;
+class Text;
+class Image;
+
+namespace sdl {
+
+// The CJK font: `requested` (from --font) when given, else the installed locations.
+// Empty with `tried` filled when nothing is found.
+std::string FindFont(const std::string& requested, std::vector<std::string>& tried);
+// One line naming every path tried and --font.
+std::string FontMissingMessage(const std::vector<std::string>& tried);
+
+// Font faces opened per pixel size and style.
+class Fonts {
+ public:
+  explicit Fonts(std::string path) : path_(std::move(path)) {}
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+  TTF_Font* Get(int px, int style);  // nullptr when the file cannot be opened
+
+ private:
+  std::string path_;
+  std::map<std::pair<int, int>, TTF_Font*> faces_;
+};
+
+class Painter {
+ public:
+  Painter(SDL_Renderer* r, const std::string& fontPath);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Lays the scene out and draws it over the whole output (outW x outH pixels).
+  void Draw(Scene& scene, int outW, int outH);
+  // A point in output pixels as a design point (y up); valid after Draw or Fit.
+  Vec2 ToDesign(float px, float py) const;
+  // Computes the letterbox for an output size.
+  void Fit(int outW, int outH);
+
+ private:
+  struct Frame {
+    float x = 0, y = 0, w = 0, h = 0;  // output pixels, y down
+  };
+  Frame ToScreen(const Rect& r) const;
+  void DrawObject(GameObject* o, float groupAlpha);
+  void DrawImage(Image& img, const Frame& f, float alpha);
+  void DrawText(Text& t, GameObject* o, const Frame& f, float alpha);
+  void DrawPlaceholder(const Frame& f, float alpha);
+  void Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing);
+  SDL_Texture* Glyphs(const std::string& s, int px, int style, int& w, int& h);
+
+  SDL_Renderer* r_;
+  Fonts fonts_;
+  float scale_ = 1, offX_ = 0, offY_ = 0;
+
+  // Least recently used caches: most recent at the front of the list.
+  template <class Key> struct Cache {
+    struct Entry {
+      Key key;
+      SDL_Texture* tex;
+      int w, h;
+    };
+    std::list<Entry> items;
+    std::map<Key, typename std::list<Entry>::iterator> index;
+    size_t limit;
+    explicit Cache(size_t l) : limit(l) {}
+    ~Cache() { Clear(); }
+    Entry* Find(const Key& k);
+    void Put(const Key& k, SDL_Texture* t, int w, int h);
+    void Clear();
+  };
+  Cache<std::tuple<std::string, int, int>> pictures_{192};
+  Cache<std::tuple<std::string, int, int>> glyphs_{768};
+  std::map<std::string, bool> reportedMissing_;
+};
+
+}  // namespace sdl
+}  // namespace plat

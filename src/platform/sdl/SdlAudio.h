@@ -1,0 +1,41 @@
+// The audio backend that makes the scene's audio sources heard through SDL2_mixer.
+#pragma once
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Audio.h"
+
+namespace plat::sdl {
+
+class SdlAudio : public AudioBackend {
+ public:
+  // Opens the audio device; without one the game stays silent (logged once).
+  SdlAudio();
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+  bool open() const { return open_; }
+
+  void Play(AudioSource& src, float delay) override;
+  void Stop(AudioSource& src) override;
+  void Forget(AudioSource& src) override;
+  // Starts delayed plays that are due and clears the flag of one-shots that ended.
+  void Update() override;
+  // Milliseconds until the next delayed play (-1 when none): the idle loop wakes for it.
+  int MsToNextStart() const;
+
+ private:
+  void Start(AudioSource& src);
+  Mix_Chunk* Clip(const std::string& clip);
+
+  bool open_ = false;
+  std::map<std::string, Mix_Chunk*> clips_;   // null for clips that cannot be loaded
+  std::map<AudioSource*, int> channels_;      // sources sounding now
+  std::vector<std::pair<AudioSource*, uint64_t>> pending_;  // delayed plays: source, due tick (ms)
+};
+
+}  // namespace plat::sdl

@@ -1,0 +1,156 @@
+// The main menu and the road into a new game or a saved one.
+#include "ui/MenuController.h"
+
+#include "day/SaveAndReload.h"
+#include "events/Events.h"
+#include "facilities/Facility.h"
+#include "platform/Audio.h"
+#include "platform/Prefs.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "state/PlayerAttribute.h"
+#include "ui/BGMController.h"
+#include "ui/GuideController.h"
+#include "ui/Tips.h"
+
+namespace {
+
+void Show(plat::GameObject* o, bool shown) {
+  if (o) o->SetScale(shown ? 1.f : 0.f);
+}
+
+bool HasSave() { return plat::Prefs::Get().Has("data"); }
+
+}  // namespace
+
+void MenuController::Start() {
+  _playerAttribute = &PlayerAttribute::getInstance();
+  if (auto* c = gameObject->scene()->FindWithTag("Canvas")) {
+    SaveAndReload = c->GetComponent<::SaveAndReload>();
+    _bgmController = c->GetComponent<BGMController>();
+  }
+  if (_bgmController) _bgmController->RefreshBGM(1);
+  DisplayPic(0);
+}
+
+// Runs while the menu is hidden too, so the control is right whenever the menu comes back.
+void MenuController::Update() {
+  if (ContinueGameButton) ContinueGameButton->SetActive(HasSave());
+}
+
+void MenuController::EnterNewGamePanel() {
+  if (!HasSave()) SelectPlayer(1);
+  else Show(NewGamePanel, true);
+}
+
+void MenuController::ExitNewGamePanel() { Show(NewGamePanel, false); }
+
+void MenuController::EnterNewJubenPanel() {
+  if (!HasSave()) SelectStory();
+  else Show(NewJubenPanel, true);
+}
+
+void MenuController::ExitNewJubenPanel() { Show(NewJubenPanel, false); }
+
+void MenuController::EnterAboutView() { Show(AboutView, true); }
+void MenuController::ExitAboutView() { Show(AboutView, false); }
+
+void MenuController::SelectStory() {
+  Show(NewGamePanel, false);
+  Show(NewJubenPanel, false);
+  if (SaveAndReload) SaveAndReload->InitData();
+  Show(gameObject, false);
+  Show(StorySelect, true);
+  Show(PlayerSelect, false);
+}
+
+void MenuController::SelectPlayer(int gameMode) {
+  Show(NewGamePanel, false);
+  Show(NewJubenPanel, false);
+  Show(StorySelect, false);
+  if (SaveAndReload) SaveAndReload->InitData();
+  if (_playerAttribute) _playerAttribute->gameMode = gameMode;
+  Show(gameObject, false);
+  Show(PlayerSelect, true);
+}
+
+void MenuController::StartNewGame() {
+  Show(PlayerSelect, false);
+  Show(GuideView, true);
+  if (auto* guide = GuideView ? GuideView->GetComponent<GuideController>() : nullptr) {
+    guide->Init();
+    guide->ShowGuideWord();
+  }
+  // Day 1 is drawn and its first event opened under the narration.
+  if (auto* ev = Events ? Events->GetComponent<::Events>() : nullptr) {
+    ev->GenEvents();
+    ev->GenFirstEvent();
+    ev->EnterEvent(ev->firstEventId);
+  }
+  // The reset leaves the fence unrefreshed.
+  if (auto* f = Fence ? Fence->GetComponent<Facility>() : nullptr) f->Refresh();
+}
+
+void MenuController::ConinueGame() {
+  float menuScale = gameObject->localScale().x;
+  float guideScale = GuideView ? GuideView->localScale().x : 0.f;
+  float gameScale = GameView ? GameView->localScale().x : 0.f;
+  Show(gameObject, false);
+  Show(GuideView, false);
+  Show(GameView, true);
+  if (SaveAndReload && !SaveAndReload->ReloadData()) {
+    // A save that cannot be read changes nothing: back to where the player was, and say why.
+    gameObject->SetScale(menuScale);
+    if (GuideView) GuideView->SetScale(guideScale);
+    if (GameView) GameView->SetScale(gameScale);
+    ShowTip(gameObject->scene()->FindWithTag("Tips"), "存档无法读取");
+    return;
+  }
+  if (_bgmController) _bgmController->RefreshBGM(2);
+}
+
+void MenuController::ResetGuideView() {
+  if (!GuideView) return;
+  if (auto* g = GuideView->GetComponent<plat::CanvasGroup>()) g->SetAlpha(1.f);
+  if (auto* guide = GuideView->GetComponent<GuideController>()) guide->guideWordPosition = 0;
+  gameObject->scene()->DestroyChildrenImmediate(GuideViewContent);
+}
+
+void MenuController::DisplayPic(int currentPic) {
+  if (!Pic || Pics.empty() || currentPic < 0 || currentPic >= static_cast<int>(Pics.size())) return;
+  auto* img = Pic->GetComponent<plat::Image>();
+  auto* group = Pic->GetComponent<plat::CanvasGroup>();
+  if (!img || !group) return;
+  img->SetSprite(Pics[currentPic]);
+  plat::Anim::FadeGroup(group, 1.f, 3.f).OnComplete([this, group, currentPic] {
+    plat::Anim::FadeGroup(group, 0.f, 3.f).OnComplete([this, currentPic] {
+      DisplayPic(currentPic < static_cast<int>(Pics.size()) - 1 ? currentPic + 1 : 0);
+    });
+  });
+}
+
+static plat::Registrar<MenuController> reg("MenuController",
+    {plat::Field("GuideView", &MenuController::GuideView),
+     plat::Field("GuideViewContent", &MenuController::GuideViewContent),
+     plat::Field("GameView", &MenuController::GameView), plat::Field("Events", &MenuController::Events),
+     plat::Field("ContinueGameButton", &MenuController::ContinueGameButton),
+     plat::Field("Pic", &MenuController::Pic), plat::Field("Pics", &MenuController::Pics),
+     plat::Field("NewGamePanel", &MenuController::NewGamePanel),
+     plat::Field("NewJubenPanel", &MenuController::NewJubenPanel),
+     plat::Field("AboutView", &MenuController::AboutView), plat::Field("Fence", &MenuController::Fence),
+     plat::Field("PlayerSelect", &MenuController::PlayerSelect),
+     plat::Field("StorySelect", &MenuController::StorySelect)},
+    {plat::Method("EnterNewGamePanel", &MenuController::EnterNewGamePanel),
+     plat::Method("ExitNewGamePanel", &MenuController::ExitNewGamePanel),
+     plat::Method("EnterNewJubenPanel", &MenuController::EnterNewJubenPanel),
+     plat::Method("ExitNewJubenPanel", &MenuController::ExitNewJubenPanel),
+     plat::Method("EnterAboutView", &MenuController::EnterAboutView),
+     plat::Method("ExitAboutView", &MenuController::ExitAboutView),
+     plat::Method("SelectStory", &MenuController::SelectStory),
+     plat::Method("SelectPlayer", &MenuController::SelectPlayer),
+     plat::Method("StartNewGame", &MenuController::StartNewGame),
+     plat::Method("ConinueGame", &MenuController::ConinueGame),
+     plat::Method("ResetGuideView", &MenuController::ResetGuideView),
+     plat::Method("DisplayPic", &MenuController::DisplayPic)});

@@ -1,0 +1,46 @@
+// The main menu: carousel, continue control, new game through the story and survivor selections.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+class SaveAndReload;
+class BGMController;
+class PlayerAttribute;
+
+class MenuController : public plat::Component {
+ public:
+  plat::GameObject* GuideView = nullptr;
+  plat::GameObject* GuideViewContent = nullptr;
+  plat::GameObject* GameView = nullptr;
+  ::SaveAndReload* SaveAndReload = nullptr;  // from the object tagged "Canvas"
+  plat::GameObject* Events = nullptr;
+  plat::GameObject* ContinueGameButton = nullptr;
+  plat::GameObject* Pic = nullptr;
+  std::vector<std::string> Pics;
+  BGMController* _bgmController = nullptr;
+  plat::GameObject* NewGamePanel = nullptr;
+  plat::GameObject* NewJubenPanel = nullptr;
+  plat::GameObject* AboutView = nullptr;
+  plat::GameObject* Fence = nullptr;
+  plat::GameObject* PlayerSelect = nullptr;
+  plat::GameObject* StorySelect = nullptr;
+  PlayerAttribute* _playerAttribute = nullptr;
+
+  void Start() override;
+  void Update() override;
+
+  void EnterNewGamePanel();
+  void ExitNewGamePanel();
+  void EnterNewJubenPanel();
+  void ExitNewJubenPanel();
+  void EnterAboutView();
+  void ExitAboutView();
+  void SelectStory();
+  void SelectPlayer(int gameMode);
+  void StartNewGame();
+  void ConinueGame();
+  void ResetGuideView();
+  void DisplayPic(int currentPic);
+};

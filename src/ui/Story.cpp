@@ -1,0 +1,39 @@
+// Story cards: start the chosen story, or show its description panel.
+#include "ui/Story.h"
+
+#include "platform/Audio.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "ui/MenuController.h"
+#include "ui/Tips.h"
+
+static void PlaySelect(plat::GameObject* o) {
+  if (o)
+    if (auto* a = o->GetComponent<plat::AudioSource>()) a->Play();
+}
+
+void Story::Start() { EnterEvent = gameObject->scene()->FindWithTag("EnterEvent"); }
+
+void Story::SelectStory() {
+  if (storyMode <= 0) {
+    ShowTip(Tips, "开发中，敬请期待~");
+    return;
+  }
+  PlaySelect(EnterEvent);
+  if (auto* menu = MenuView ? MenuView->GetComponent<MenuController>() : nullptr) menu->SelectPlayer(storyMode);
+}
+
+void Story::DisPlayStory() {
+  PlaySelect(EnterEvent);
+  if (DisplayPnael) DisplayPnael->SetActive(storyMode == 2);
+  if (DisplayPnael1) DisplayPnael1->SetActive(storyMode == 3);
+  if (DisplayPnael2) DisplayPnael2->SetActive(storyMode == 4);
+  if (DisplayPnael3) DisplayPnael3->SetActive(storyMode == 5);
+}
+
+static plat::Registrar<Story> reg("Story",
+    {plat::Field("storyMode", &Story::storyMode), plat::Field("Tips", &Story::Tips),
+     plat::Field("MenuView", &Story::MenuView), plat::Field("EnterEvent", &Story::EnterEvent),
+     plat::Field("DisplayPnael", &Story::DisplayPnael), plat::Field("DisplayPnael1", &Story::DisplayPnael1),
+     plat::Field("DisplayPnael2", &Story::DisplayPnael2), plat::Field("DisplayPnael3", &Story::DisplayPnael3)},
+    {plat::Method("SelectStory", &Story::SelectStory), plat::Method("DisPlayStory", &Story::DisPlayStory)});

@@ -1,0 +1,142 @@
+// Surviving the war: the end screen's scroll and exit, and the ending of story mode 2 chosen by the moral score.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "DriverTestUtil.h"
+#include "day/Ending.h"
+#include "events/Events.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+
+using nlohmann::json;
+
+namespace {
+
+bool Has(const json& list, const char* name) {
+  for (auto& v : list)
+    if (v == name) return true;
+  return false;
+}
+
+struct EndGame {
+  TestGame g;
+  EndGame() {
+    g.Boot(FixturePath("dayend"));
+    g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
+    g.scene().Find("Canvas/MenuView")->SetScale(0.f);
+    g.scene().Find("Canvas/GameView")->SetScale(1.f);
+    auto* ev = g.scene().FindComponent<Events>();
+    ev->GenEvents();
+    ev->GenFirstEvent();
+    ev->EnterEvent(ev->firstEventId);
+  }
+  plat::GameObject* Obj(const char* path) { return g.scene().Find(path); }
+  float ContinueScale() { return Obj("Canvas/EndView/Continue")->localScale().x; }
+  json Tap(const char* path) { return g.Cmd(json{{"cmd", "tap"}, {"target", {{"path", path}}}}); }
+  void Show() { g.Cmd(R"({"cmd":"call","target":{"component":"EndController"},"method":"Show"})"); }
+  // The last day end before the war ends, in the given story mode.
+  void LastDayEnd(int mode, int goodAndEvil) {
+    auto& pa = PlayerAttribute::getInstance();
+    pa.gameMode = mode;
+    pa.goodAndEvil = goodAndEvil;
+    pa.day = 59;
+    g.Cmd(R"({"cmd":"call","target":{"component":"OverDay"},"method":"OverThisDay"})");
+    g.Advance(1.2);
+  }
+};
+
+}  // namespace
+
+TEST(EndScreen, SurvivalInStoryMode1ScrollsThenLeadsToTheMenu) {
+  EndGame e;
+  e.LastDayEnd(1, 0);
+  json st = e.g.State();
+  EXPECT_EQ(st["dayDisplay"], (json{{"active", true}, {"text", "战争结束了\n你活了下来"}}));
+  EXPECT_EQ(st["survivor"]["day"], 60);
+  e.g.Advance(2.0);  // 3.2 s: the hold is over
+  st = e.g.State();
+  EXPECT_TRUE(Has(st["views"], "EndView"));
+  EXPECT_FALSE(Has(st["views"], "GameView"));
+  EXPECT_FALSE(st["dayDisplay"]["active"].get<bool>());
+  EXPECT_EQ(st["music"], json::array({"EndBGM"}));
+  EXPECT_EQ(e.ContinueScale(), 0.f);
+  e.g.Advance(1.0);
+  EXPECT_EQ(e.g.State()["transition"], (json{{"alpha", 0.0}, {"blocking", false}}));
+
+  json r = e.Tap("Canvas/EndView/Continue");
+  EXPECT_FALSE(r["ok"].get<bool>()) << "Continue is hidden while the message scrolls";
+  e.g.Advance(28.0);  // 29.2 s into the scroll
+  EXPECT_EQ(e.ContinueScale(), 0.f);
+  e.g.Advance(1.0);
+  EXPECT_EQ(e.ContinueScale(), 1.f);
+  plat::GameObject* msg = e.Obj("Canvas/EndView/Message");
+  EXPECT_NEAR(msg->worldPosition().y, msg->RectSize().y - 400.f, 0.01f);
+
+  r = e.Tap("Canvas/EndView/Continue");
+  ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+  st = e.g.State();
+  EXPECT_TRUE(Has(st["views"], "MenuView"));
+  EXPECT_FALSE(Has(st["views"], "EndView"));
+  EXPECT_EQ(st["music"], json::array({"MenuBGM"}));
+}
+
+TEST(EndScreen, StoryMode2EndingByMoralScore) {
+  struct Case {
+    int goodAndEvil;
+    bool first;
+  } cases[] = {{20, true}, {19, false}, {45, true}, {-3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.goodAndEvil);
+    EndGame e;
+    auto* ending = e.g.scene().FindComponent<Ending>();
+    ASSERT_NE(ending, nullptr);
+    ASSERT_FALSE(ending->mode1Ending1.empty());
+    ASSERT_NE(ending->mode1Ending1, ending->mode1Ending2);
+    e.LastDayEnd(2, c.goodAndEvil);
+    e.g.Advance(2.0 + 3.1);  // the hold, then the 3 s fade of the ending view
+    json st = e.g.State();
+    EXPECT_TRUE(Has(st["views"], "EndingView"));
+    EXPECT_FALSE(Has(st["views"], "EndView"));
+    auto* label = e.Obj("Canvas/EndingView/Ending")->GetComponent<plat::Text>();
+    EXPECT_EQ(label->text(), c.first ? ending->mode1Ending1 : ending->mode1Ending2);
+    EXPECT_EQ(e.Obj("Canvas/EndingView")->GetComponent<plat::CanvasGroup>()->alpha(), 1.f);
+    EXPECT_EQ(st["transition"], (json{{"alpha", 1.0}, {"blocking", true}})) << "black and blocking under the ending";
+    EXPECT_FALSE(st["save"].get<bool>()) << "nothing is saved the day the war ends";
+
+    // The ending view's control moves on to the end screen, which uncovers the screen.
+    json r = e.Tap("Canvas/EndingView/Continue");
+    ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+    e.g.Advance(1.1);
+    st = e.g.State();
+    EXPECT_TRUE(Has(st["views"], "EndView"));
+    EXPECT_FALSE(Has(st["views"], "EndingView"));
+    EXPECT_EQ(e.Obj("Canvas/EndingView")->GetComponent<plat::CanvasGroup>()->alpha(), 0.f);
+    EXPECT_EQ(st["transition"], (json{{"alpha", 0.0}, {"blocking", false}}));
+  }
+}
+
+TEST(EndScreen, ShowAgainRestartsTheScrollAndExitWorksEarly) {
+  EndGame e;
+  plat::GameObject* msg = e.Obj("Canvas/EndView/Message");
+  plat::Vec3 origin = msg->localPosition();
+  e.Show();
+  e.g.Advance(20.0);
+  EXPECT_GT(msg->localPosition().y, origin.y + 1.f) << "the message has moved";
+  e.Show();
+  EXPECT_EQ(msg->localPosition().y, origin.y) << "back to its start";
+  EXPECT_EQ(e.ContinueScale(), 0.f);
+  e.g.Advance(15.0);  // 35 s after the first Show, 15 s after the second
+  EXPECT_EQ(e.ContinueScale(), 0.f) << "the first scroll no longer counts";
+  e.g.Advance(15.5);
+  EXPECT_EQ(e.ContinueScale(), 1.f);
+
+  e.Show();
+  e.g.Advance(5.0);
+  e.g.Cmd(R"({"cmd":"call","target":{"component":"EndController"},"method":"Exit"})");
+  json st = e.g.State();
+  EXPECT_TRUE(Has(st["views"], "MenuView"));
+  EXPECT_FALSE(Has(st["views"], "EndView"));
+  EXPECT_EQ(st["music"], json::array({"MenuBGM"}));
+}

@@ -1,0 +1,244 @@
+// Frames written by `holdout --screenshot`: text and pictures must really reach the pixels.
+#ifdef HOLDOUT_HAVE_SDL
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+  bool operator==(const Pixel&) const = default;
+};
+
+// A decoded PNG, read through SDL_image.
+class Shot {
+ public:
+  explicit Shot(const fs::path& file) {
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    if (raw) {
+      s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Shot() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  Shot(const Shot&) = delete;
+  Shot& operator=(const Shot&) = delete;
+  bool ok() const { return s_ != nullptr; }
+  int w() const { return s_->w; }
+  int h() const { return s_->h; }
+  // x, y in screen pixels (y down).
+  Pixel at(int x, int y) const {
+    const uint8_t* p = static_cast<const uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+  }
+
+ private:
+  SDL_Surface* s_ = nullptr;
+};
+
+// A box in design units with y up (as the scene file writes it), turned into screen rows.
+struct Box {
+  int x, y, w, h;
+  int top() const { return 1280 - (y + h); }
+  int bottom() const { return 1280 - y; }
+};
+
+struct Ink {
+  int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;
+  int cx() const { return (minX + maxX) / 2; }
+  int cy() const { return (minY + maxY) / 2; }
+};
+
+// Pixels inside the box that are not the background colour.
+Ink InkIn(const Shot& s, Box b, Pixel background) {
+  Ink ink;
+  for (int y = b.top(); y < b.bottom(); ++y)
+    for (int x = b.x; x < b.x + b.w; ++x)
+      if (!(s.at(x, y) == background)) {
+        ink.minX = std::min(ink.minX, x);
+        ink.maxX = std::max(ink.maxX, x);
+        ink.minY = std::min(ink.minY, y);
+        ink.maxY = std::max(ink.maxY, y);
+        ++ink.count;
+      }
+  return ink;
+}
+
+class ScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("holdout-shot-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the game binary; returns its exit status, with stdout+stderr in `output`.
+  int Run(const std::string& args, std::string& output, const std::string& stdinText = "") {
+    std::string cmd = std::string("'") + HOLDOUT_BINARY + "' " + args + " >'" + (dir_ / "out.txt").string() + "' 2>&1";
+    if (!stdinText.empty()) {
+      std::ofstream(dir_ / "in.txt") << stdinText;
+      cmd += " <'" + (dir_ / "in.txt").string() + "'";
+    }
+    int rc = std::system(cmd.c_str());
+    std::ifstream in(dir_ / "out.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    output = ss.str();
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+
+  // A screenshot of the shipped scene after the given driver commands (one per line).
+  fs::path MenuShot(const std::string& name, const std::string& script) {
+    fs::path png = dir_ / (name + ".png");
+    std::string args = "--screenshot '" + png.string() + "' --seed 7 --assets '" HOLDOUT_SOURCE_ASSETS "'";
+    if (!script.empty()) {
+      fs::path js = dir_ / (name + ".jsonl");
+      std::ofstream(js) << script;
+      args += " --driver-script '" + js.string() + "'";
+    }
+    std::string out;
+    EXPECT_EQ(Run(args, out), 0) << out;
+    return png;
+  }
+
+  fs::path dir_;
+};
+
+constexpr Pixel kWhite{255, 255, 255};
+
+TEST_F(ScreenshotTest, MenuTitleIsDrawnAndItsLabelReachesThePixels) {
+  // The title band at the top of the menu (600x200, 160 below the top edge).
+  const Box title{60, 1280 - 360, 600, 200};
+  Shot with(MenuShot("with", ""));
+  Shot without(MenuShot("without",
+      R"({"cmd":"set","target":{"path":"Canvas/MenuView/Title/Label","component":"Text"},"fields":{"text":""}})" "\n"));
+  ASSERT_TRUE(with.ok() && without.ok());
+  ASSERT_EQ(with.w(), 720);
+  ASSERT_EQ(with.h(), 1280);
+
+  // Not blank: the title area holds more than one colour.
+  Pixel first = with.at(title.x, title.top());
+  EXPECT_GT(InkIn(with, title, first).count, 1000);
+
+  // The label's glyphs change pixels inside the title band, and nothing outside it changes.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; ++x) {
+      if (with.at(x, y) == without.at(x, y)) continue;
+      bool in = x >= title.x && x < title.x + title.w && y >= title.top() && y < title.bottom();
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 2000);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(ScreenshotTest, LabelsPicturesAndAlphaLandWhereTheSceneSaysInTheFixtureScene) {
+  fs::path png = dir_ / "render.png";
+  std::string out;
+  ASSERT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render",
+                out), 0) << out;
+  Shot s(png);
+  ASSERT_TRUE(s.ok());
+
+  // Alignment: where the ink of a short label sits inside its rect.
+  struct AlignCase {
+    const char* name;
+    Box box;
+    int wantCx, wantCy, tolerance;
+  };
+  const AlignCase cases[] = {
+      {"left", {60, 1140, 600, 100}, 60 + 40, 1280 - 1190, 45},
+      {"center", {60, 1020, 600, 100}, 360, 1280 - 1070, 20},
+      {"right", {60, 900, 600, 100}, 660 - 40, 1280 - 950, 45},
+      {"top", {60, 500, 200, 360}, 160, 1280 - 860 + 27, 30},
+      {"bottom", {300, 500, 200, 360}, 400, 1280 - 500 - 27, 30},
+  };
+  for (const auto& c : cases) {
+    Ink ink = InkIn(s, c.box, kWhite);
+    ASSERT_GT(ink.count, 100) << c.name;
+    EXPECT_NEAR(ink.cx(), c.wantCx, c.tolerance) << c.name;
+    EXPECT_NEAR(ink.cy(), c.wantCy, c.tolerance) << c.name;
+  }
+
+  // Wrapping: twenty characters of size 40 in a 160-wide rect make five lines inside the width.
+  Ink wrapped = InkIn(s, {520, 0, 200, 1280}, kWhite);
+  EXPECT_LE(wrapped.maxX, 520 + 160 + 2);
+  EXPECT_GE(wrapped.maxY - wrapped.minY, 4 * 40);
+
+  // Rich text colour: the red run is red, the rest of the label stays black.
+  int red = 0, black = 0;
+  for (int y = 1280 - 480; y < 1280 - 400; ++y)
+    for (int x = 60; x < 660; ++x) {
+      Pixel p = s.at(x, y);
+      if (p.r > 200 && p.g < 60 && p.b < 60) ++red;
+      if (p.r < 40 && p.g < 40 && p.b < 40) ++black;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(black, 30);
+
+  // Pictures: tint, own alpha, alpha group times own alpha, a pixel picture, a placeholder.
+  auto near = [](Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3; };
+  auto mid = [&](Box b) { return s.at(b.x + b.w / 2, (b.top() + b.bottom()) / 2); };
+  EXPECT_TRUE(near(mid({60, 240, 100, 100}), {0x33, 0x66, 0xcc}));
+  EXPECT_TRUE(near(mid({180, 240, 100, 100}), {153, 178, 229}));          // half over white
+  EXPECT_TRUE(near(mid({300, 240, 100, 100}), {204, 217, 242}));          // a quarter over white
+  EXPECT_TRUE(near(mid({420, 240, 100, 100}), {0, 0, 255}));
+  Ink hatch = InkIn(s, {540, 240, 120, 100}, kWhite);
+  EXPECT_GT(hatch.count, 120 * 100 * 9 / 10);  // the missing picture shows as a box...
+  Pixel p0 = mid({540, 240, 120, 100});
+  EXPECT_GT(InkIn(s, {540, 240, 120, 100}, p0).count, 200);  // ...with hatching on it
+
+  // Scale 2 about the centre pivot: a 50x50 rect at (110,100) covers 60..160 x 50..150.
+  Ink grown = InkIn(s, {0, 0, 280, 230}, kWhite);
+  EXPECT_NEAR(grown.minX, 60, 1);
+  EXPECT_NEAR(grown.maxX, 159, 1);
+  EXPECT_NEAR(grown.minY, 1280 - 150, 1);
+  EXPECT_NEAR(grown.maxY, 1280 - 51, 1);
+  // Scale 0 and inactive objects draw nothing.
+  EXPECT_EQ(InkIn(s, {300, 40, 240, 100}, kWhite).count, 0);
+}
+
+TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearError) {
+  fs::path png = dir_ / "driver.png";
+  std::string out;
+  int rc = Run("--headless --driver --assets '" HOLDOUT_SOURCE_ASSETS "'", out,
+               R"({"cmd":"screenshot","file":")" + png.string() + "\"}\n{\"cmd\":\"quit\"}\n");
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find(R"({"ok":true})"), std::string::npos) << out;
+  Shot s(png);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.w(), 720);
+  EXPECT_EQ(s.h(), 1280);
+
+  rc = Run("--screenshot '" + (dir_ / "none.png").string() + "' --font /no/such/font.ttc --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(out.find("/no/such/font.ttc"), std::string::npos) << out;
+  EXPECT_NE(out.find("--font"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+
+  // A failing script command is reported with its line, and the run says so in its status.
+  std::ofstream(dir_ / "bad.jsonl") << "{\"cmd\":\"frames\",\"n\":1}\n{\"cmd\":\"nonsense\"}\n";
+  rc = Run("--screenshot '" + (dir_ / "bad.png").string() + "' --driver-script '" + (dir_ / "bad.jsonl").string() +
+               "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(out.find("bad.jsonl:2"), std::string::npos) << out;
+}
+
+}  // namespace
+#endif  // HOLDOUT_HAVE_SDL
