@@ -38,7 +38,7 @@ struct Outcome {
 
 class Bot {
  public:
-  Bot(Driver& d, std::mt19937& rng, bool careful) : d_(d), rng_(rng), careful_(careful) {}
+  Bot(Driver& d, std::mt19937& rng, bool careful, bool trace) : d_(d), rng_(rng), careful_(careful), trace_(trace) {}
 
   json Do(const json& cmd) {
     json r = d_.Handle(cmd);
@@ -55,11 +55,13 @@ class Bot {
   }
   std::vector<std::pair<std::string, std::string>> Controls() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (auto& c : Do({{"cmd", "screen"}})["controls"]) out.push_back({c["path"], c["label"]});
+    json screen = Do({{"cmd", "screen"}});
+    for (auto& c : screen["controls"]) out.push_back({c["path"], c["label"]});
     return out;
   }
   static bool HasView(const json& st, const char* v) {
-    for (auto& x : st.value("views", json::array()))
+    if (!st.contains("views")) return false;
+    for (auto& x : st["views"])
       if (x == v) return true;
     return false;
   }
@@ -68,7 +70,6 @@ class Bot {
   bool StartGame(int mode, int player) {
     Call({{"component", "MenuController"}}, "SelectPlayer", {mode});
     // The survivor's card, as a player taps it.
-    json cards = Do({{"cmd", "screen"}})["controls"];
     int index = 0;
     bool found = false;
     for (int i = 0; i < 12; ++i) {
@@ -160,7 +161,8 @@ class Bot {
       }
       std::string before = st["toast"].value("text", "");
       double alphaBefore = st["toast"].value("alpha", 0.0);
-      Tap(paths[pick]);
+      bool tapped = Tap(paths[pick]);
+      if (trace_) std::fprintf(stderr, "  tap %s -> %d\n", paths[pick].c_str(), tapped ? 1 : 0);
       Advance(0.05);
       json after = State();
       if (after["transition"].value("blocking", false)) Advance(2.2);
@@ -201,6 +203,11 @@ class Bot {
     // Harvest and restart what is ready; then build what can be afforded.
     for (const char* name : {"Well", "Garden", "Trap"}) {
       json fac = {{"component", name}};
+      // Only a built facility shows its use control.
+      json cur = State();
+      std::string key(1, static_cast<char>(std::tolower(name[0])));
+      key += name + 1;
+      if (cur["facilities"][key].value("facilityLevel", 0) < 1) continue;
       Call(fac, "ClickState");
       Advance(0.02);
       json st = State();
@@ -257,6 +264,16 @@ class Bot {
         return out;
       }
       json pre = st["survivor"];
+      if (trace_) {
+        const json& b = pre["backpack"];
+        std::fprintf(stderr, "day %2d h%2d food %2d water %2d med %d band %d mat %2d hungry %2d thirsty %2d sick %.1f inj %.1f wound %d | garden %d well %d trap %d fence %d\n",
+                     pre["day"].get<int>(), pre["time"].get<int>(), b["foodCount"].get<int>(), b["waterCount"].get<int>(),
+                     b["medicineCount"].get<int>(), b["bandageCount"].get<int>(), b["materialCount"].get<int>(),
+                     pre["hungry"].get<int>(), pre["thirsty"].get<int>(), pre["sick"].get<double>(), pre["injured"].get<double>(),
+                     pre["hasWounded"].get<bool>() ? 1 : 0, st["facilities"]["garden"].value("facilityLevel", 0),
+                     st["facilities"]["well"].value("facilityLevel", 0), st["facilities"]["trap"].value("facilityLevel", 0),
+                     st["facilities"]["fence"].value("facilityLevel", 0));
+      }
       Do({{"cmd", "call"}, {"target", {{"component", "OverDay"}}}, {"method", "OverThisDay"}, {"args", json::array()}});
       Advance(4.3);
       st = State();
@@ -335,6 +352,7 @@ class Bot {
   Driver& d_;
   std::mt19937& rng_;
   bool careful_;
+  bool trace_;
   std::set<std::pair<int, int>> entered_;
 };
 
@@ -377,6 +395,7 @@ int RunSim(const std::vector<std::string>& args) {
   int games = 100, mode = 1, maxDays = 80;
   std::vector<int> players{6};
   std::string strategy = "careful", plot;
+  bool trace = false;
   uint64_t seed = 1;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -394,6 +413,7 @@ int RunSim(const std::vector<std::string>& args) {
       } else if (args[i] == "--strategy") strategy = next();
       else if (args[i] == "--seed") seed = std::stoull(next());
       else if (args[i] == "--plot") plot = next();
+      else if (args[i] == "--trace") trace = true;
       else rest.push_back(args[i]);
     } catch (const std::exception& e) {
       std::cerr << "holdout sim: " << e.what() << '\n';
@@ -426,7 +446,7 @@ int RunSim(const std::vector<std::string>& args) {
   int maxDay = 60;
   for (int player : players) {
     for (int g = 0; g < games; ++g) {
-      Bot bot(driver, rng, strategy == "careful");
+      Bot bot(driver, rng, strategy == "careful", trace);
       Outcome o = bot.PlayGame(mode, player, maxDays);
       maxDay = std::max(maxDay, o.day);
       byPlayer[player].push_back(o);

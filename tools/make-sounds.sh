@@ -5,6 +5,8 @@
 # Writes mono OGG Vorbis files at 22050 Hz into assets/Voices/soundEffect, assets/Voices/ui and
 # assets/Music. The results are committed, so run this only to change a sound.
 # Usage: tools/make-sounds.sh [assets-dir]
+# The temporary paths hold no spaces and the "delay freq" lists are split on purpose:
+# shellcheck disable=SC2086,SC2206
 set -euo pipefail
 
 command -v sox >/dev/null || { echo "make-sounds: sox not found (apt-get install sox libsox-fmt-all)" >&2; exit 1; }
@@ -361,4 +363,5 @@ mix $t/end.wav $t/em.wav $t/em2.wav $t/ec.wav $t/ed.wav
 loop $t/end2.wav $t/end3.wav 24
 ogg $t/end3.wav "$music/end.ogg" -4 -1
 
-echo "make-sounds: wrote $(ls "$fx" | wc -l) effects, $(ls "$ui" | wc -l) interface sounds, $(ls "$music" | wc -l) music loops"
+count() { find "$1" -name "*.ogg" | wc -l; }
+echo "make-sounds: wrote $(count "$fx") effects, $(count "$ui") interface sounds, $(count "$music") music loops"

@@ -347,6 +347,7 @@ int RunDesktop(GameOptions opts) {
         drawnVersion = Scene::Version();
         dirty = false;
         painter.Draw(scene, outW, outH);
+        { static int n=0; if (++n % 120 == 0) { fprintf(stderr, "DBG frame %d tweens %zu ver %llu\n", n, scene.tweens().activeCount(), (unsigned long long)Scene::Version()); } }
         SDL_RenderPresent(ren);
         // Some drivers claim vsync and do not wait: cap the frame rate here as well.
         double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
