@@ -169,22 +169,31 @@ TEST(EventsShipped, EveryEventPlaysToItsEnd) {
   EXPECT_GE(e.Cards().size(), 2u);
   // Every event, entered as a first event, then played by taps until its panels close.
   std::mt19937 rng(7);
-  std::vector<int> ids = e.Call({{"record", "LoadEventData"}}, "Row", {first}).is_null()
-                             ? std::vector<int>{}
-                             : e.g.Cmd(R"({"cmd":"get","target":{"record":"LoadEventData"}})")["fields"]["ids"].get<std::vector<int>>();
+  std::vector<int> ids =
+      e.g.Cmd(R"({"cmd":"get","target":{"record":"LoadEventData"}})")["fields"]["ids"].get<std::vector<int>>();
   ASSERT_FALSE(ids.empty());
   for (int id : ids) {
     SCOPED_TRACE("event " + std::to_string(id));
+    // A choice may kill the survivor, and the day end then takes the game to the menu: start afresh.
+    if (e.Survivor()["isDie"].get<bool>() || e.g.scene().Find("Canvas/GameView")->localScale().x == 0) {
+      e.g.Advance(6);
+      e.Call({{"record", "PlayerAttribute"}}, "InitAttribute");
+      e.g.scene().Find("Canvas/MenuView")->SetScale(0.f);
+      e.g.scene().Find("Canvas/GameView")->SetScale(1.f);
+    }
     e.SetSurvivor({{"time", 6}, {"backpack", {{"foodCount", 20}, {"waterCount", 20}, {"materialCount", 20},
                                               {"medicineCount", 5}, {"bandageCount", 5}}}});
     e.Enter(id);
-    for (int step = 0; step < 30 && !e.Panel()["view"].is_null(); ++step) {
+    auto inPlay = [&] {
+      return !e.Survivor()["isDie"].get<bool>() && e.g.scene().Find("Canvas/GameView")->localScale().x != 0;
+    };
+    for (int step = 0; step < 30 && !e.Panel()["view"].is_null() && inPlay(); ++step) {
       std::vector<std::string> labels;
       json panel = e.Panel();
       for (auto& b : panel["buttons"]) labels.push_back(b["label"].get<std::string>());
       if (labels.empty()) break;
       json r = e.Tap(labels[std::uniform_int_distribution<size_t>(0, labels.size() - 1)(rng)]);
-      ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+      ASSERT_TRUE(r["ok"].get<bool>()) << r.dump() << "\n" << panel.dump();
       e.g.Advance(2.1);
     }
     e.Call({{"path", "Canvas/GameView/PanelBG"}}, "Click");

@@ -234,7 +234,15 @@ static void LayoutTree(GameObject* o) {
   if (auto* lg = o->GetComponent<LayoutGroup>()) lg->Arrange();
 }
 
-void Scene::UpdateLayout() { LayoutTree(root_.get()); }
+// Layout is redone only after something changed; a pass that moves things runs once more
+// so containers that follow their content settle.
+void Scene::UpdateLayout() {
+  for (int pass = 0; pass < 3 && layoutVersion_ != g_version; ++pass) {
+    uint64_t before = g_version;
+    LayoutTree(root_.get());
+    if (g_version == before) layoutVersion_ = g_version;
+  }
+}
 
 // ---- input --------------------------------------------------------------------
 

@@ -107,6 +107,7 @@ class Scene {
   std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
   std::unique_ptr<TweenManager> tweens_;
   std::vector<GameObject*> hovered_;
+  uint64_t layoutVersion_ = 0;
   float time_ = 0, dt_ = 0;
   uint64_t frames_ = 0;
 };

@@ -320,20 +320,20 @@ int RunDesktop(GameOptions opts) {
       }
     };
 
+    uint64_t drawnSignature = 0;
     while (running) {
-      const uint64_t frameStart = SDL_GetPerformanceCounter();
+      // Animating (or just changed): frames at 60 Hz. Idle: sleep until input comes, waking a
+      // few times a second for the per-frame steps and for sounds that are due.
       const bool busy = dirty || scene.tweens().activeCount() > 0 || drawnVersion != Scene::Version();
-      SDL_Event e;
-      bool got;
+      int timeout = 100;
       if (busy) {
-        got = SDL_PollEvent(&e);
-      } else {
-        // Idle: sleep until input comes, waking a few times a second for the per-frame steps.
-        int timeout = 100;
-        int due = audio.MsToNextStart();
-        if (due >= 0) timeout = std::min(timeout, std::max(due, 1));
-        got = SDL_WaitEventTimeout(&e, timeout);
+        double spent = (SDL_GetPerformanceCounter() - last) / freq;
+        timeout = std::max(0, static_cast<int>((1.0 / 60 - spent) * 1000));
       }
+      int due = audio.MsToNextStart();
+      if (due >= 0) timeout = std::min(timeout, due);
+      SDL_Event e;
+      bool got = SDL_WaitEventTimeout(&e, timeout);
       while (got) {
         handle(e);
         got = SDL_PollEvent(&e);
@@ -343,15 +343,16 @@ int RunDesktop(GameOptions opts) {
       float dt = static_cast<float>(std::clamp((now - last) / freq, 0.0, 0.1));
       last = now;
       scene.Tick(dt);
-      if (dirty || drawnVersion != Scene::Version() || scene.tweens().activeCount() > 0) {
+      if (dirty || drawnVersion != Scene::Version()) {
         drawnVersion = Scene::Version();
-        dirty = false;
-        painter.Draw(scene, outW, outH);
-        { static int n=0; if (++n % 120 == 0) { fprintf(stderr, "DBG frame %d tweens %zu ver %llu\n", n, scene.tweens().activeCount(), (unsigned long long)Scene::Version()); } }
-        SDL_RenderPresent(ren);
-        // Some drivers claim vsync and do not wait: cap the frame rate here as well.
-        double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
-        if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+        // Animations of hidden objects change the version without changing the picture.
+        uint64_t sig = Painter::Signature(scene);
+        if (dirty || sig != drawnSignature) {
+          drawnSignature = sig;
+          dirty = false;
+          painter.Draw(scene, outW, outH);
+          SDL_RenderPresent(ren);
+        }
       }
     }
   }

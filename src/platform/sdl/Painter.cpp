@@ -131,6 +131,62 @@ void Painter::Draw(Scene& scene, int outW, int outH) {
   SDL_RenderSetClipRect(r_, nullptr);
 }
 
+namespace {
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
+  void Add(const std::string& s) {
+    Bytes(s.data(), s.size());
+    Add(s.size());
+  }
+};
+
+void DigestObject(GameObject* o, float groupAlpha, Digest& d) {
+  if (!o->activeSelf() || o->pendingDestroy()) return;
+  Vec3 s = o->localScale();
+  if (s.x == 0 || s.y == 0) return;
+  if (auto* g = o->GetComponent<CanvasGroup>()) groupAlpha *= std::clamp(g->alpha(), 0.f, 1.f);
+  if (groupAlpha <= 0.f) return;
+  auto* img = o->GetComponent<Image>();
+  auto* txt = o->GetComponent<Text>();
+  if (img || txt) {
+    Rect r = o->WorldRect();
+    d.Add(o);
+    d.Add(r);
+    d.Add(groupAlpha);
+  }
+  if (img) {
+    d.Add(img->sprite());
+    d.Add(img->color);
+    d.Add(img->alpha());
+    d.Add(img->preserveAspect);
+  }
+  if (txt) {
+    d.Add(txt->text());
+    d.Add(txt->color);
+    d.Add(txt->alpha());
+    d.Add(txt->fontSize);
+    d.Add(txt->align);
+    d.Add(txt->valign);
+    d.Add(txt->bold);
+    d.Add(txt->wrap);
+    d.Add(txt->lineSpacing);
+  }
+  for (auto* c : o->children()) DigestObject(c, groupAlpha, d);
+}
+}  // namespace
+
+uint64_t Painter::Signature(Scene& scene) {
+  scene.UpdateLayout();
+  Digest d;
+  for (auto* c : scene.root()->children()) DigestObject(c, 1.f, d);
+  return d.h;
+}
+
 void Painter::DrawObject(GameObject* o, float groupAlpha) {
   if (!o->activeSelf() || o->pendingDestroy()) return;
   Vec3 s = o->localScale();

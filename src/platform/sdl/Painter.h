@@ -55,6 +55,9 @@ class Painter {
 
   // Lays the scene out and draws it over the whole output (outW x outH pixels).
   void Draw(Scene& scene, int outW, int outH);
+  // A digest of everything that shows (rects, alpha, pictures, texts): equal digests draw
+  // the same frame, so animations of hidden objects cost no redraw.
+  static uint64_t Signature(Scene& scene);
   // A point in output pixels as a design point (y up); valid after Draw or Fit.
   Vec2 ToDesign(float px, float py) const;
   // Computes the letterbox for an output size.
