@@ -392,7 +392,8 @@ TEST(Resolution, BadRowsAreLoggedAndSkipped) {
     e.Enter(402);
     plat::Audio::TakePlayed();
     e.MustTap(button);
-    for (auto& snd : e.State()["sounds"]) EXPECT_NE(snd["source"], "SoundEffect") << button;
+    auto state = e.State();
+    for (auto& snd : state["sounds"]) EXPECT_NE(snd["source"], "SoundEffect") << button;
   }
   EXPECT_TRUE(e.LoggedContaining("sound \"../../secret\" refused"));
   EXPECT_TRUE(e.LoggedContaining("sound \"sub/door\" refused"));

@@ -2,6 +2,7 @@
 #include "events/Events.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 
@@ -26,7 +27,18 @@ bool Has(const std::vector<int>& list, int id) { return std::find(list.begin(), 
 // The day range of an event; a malformed one is logged and keeps the event out of the draw.
 bool InDays(const LoadEventData::EventData& e, int day) {
   int first = 0, last = 0;
-  if (!ParseDayRange(e.happenDaySlot, first, last)) {
+  // Plain "first~last" digits are read in place (the draws read every row each day);
+  // anything else goes through the general reader.
+  const std::string& s = e.happenDaySlot;
+  const char* b = s.data();
+  const char* end = b + s.size();
+  const char* tilde = std::find(b, end, '~');
+  const char* stop = tilde == end ? end : std::find(tilde + 1, end, '~');
+  auto a = std::from_chars(b, tilde, first);
+  auto z = tilde == end ? a : std::from_chars(tilde + 1, stop, last);
+  bool plain = tilde != end && a.ec == std::errc() && a.ptr == tilde && tilde > b && z.ec == std::errc() &&
+               z.ptr == stop && stop > tilde + 1;
+  if (!plain && !ParseDayRange(s, first, last)) {
     plat::Log("event " + std::to_string(e.id) + ": day range \"" + e.happenDaySlot + "\" is malformed, skipped");
     return false;
   }
@@ -74,11 +86,12 @@ void Events::GenEvents() {
   const PlayerAttribute& pa = *_playerAttribute;
   OrderedMap<int, int> candidates;
   for (const auto& [id, e] : _loadEventData->dbDictionary) {
+    // The cheap tests come before the day range; the outcome is the same for every row.
+    if (e.type != 1) continue;
     if (Has(endEventIds, id)) continue;
     if (e.hasCondition == 1 && !Has(openEvents, id)) continue;
-    if (!InDays(e, pa.day)) continue;
-    if (e.type != 1) continue;
     if (!ModeListHas(e.mode, pa.gameMode)) continue;
+    if (!InDays(e, pa.day)) continue;
     candidates.insert_or_assign(id, e.weight);
   }
 
@@ -124,14 +137,14 @@ void Events::GenFirstEvent() {
     bool halved = std::find(pa.buffs.begin(), pa.buffs.end(), 2002) != pa.buffs.end();
     OrderedMap<int, int> candidates;
     for (const auto& [id, e] : _loadEventData->dbDictionary) {
+      if (e.type != 2) continue;
       if (Has(repeatEventIds, id) && !Has(openPostEvents, id)) continue;
+      if (e.hasCondition != 0 && !Has(openPostEvents, id)) continue;
+      if (!ModeListHas(e.mode, pa.gameMode)) continue;
       if (!InDays(e, pa.day)) continue;
       int weight = e.weight;
       if (e.properties == 1 && halved) weight /= 2;
       else if (e.properties == 2 && pa.hasWounded) weight = 0;
-      if (e.type != 2) continue;
-      if (e.hasCondition != 0 && !Has(openPostEvents, id)) continue;
-      if (!ModeListHas(e.mode, pa.gameMode)) continue;
       candidates.insert_or_assign(id, weight);
     }
     int id = GetRandomInListByWeight(candidates);

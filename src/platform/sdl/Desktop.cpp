@@ -321,12 +321,14 @@ int RunDesktop(GameOptions opts) {
     };
 
     uint64_t drawnSignature = 0;
+    int quietFrames = 0;  // frames in a row that changed nothing on screen
     while (running) {
-      // Animating (or just changed): frames at 60 Hz. Idle: sleep until input comes, waking a
-      // few times a second for the per-frame steps and for sounds that are due.
+      // Animating (or just changed): frames at 60 Hz. Idle, or only hidden objects animating
+      // for half a second: sleep until input comes, waking ten times a second for the
+      // per-frame steps, and for sounds that are due.
       const bool busy = dirty || scene.tweens().activeCount() > 0 || drawnVersion != Scene::Version();
       int timeout = 100;
-      if (busy) {
+      if (busy && quietFrames < 30) {
         double spent = (SDL_GetPerformanceCounter() - last) / freq;
         timeout = std::max(0, static_cast<int>((1.0 / 60 - spent) * 1000));
       }
@@ -334,6 +336,7 @@ int RunDesktop(GameOptions opts) {
       if (due >= 0) timeout = std::min(timeout, due);
       SDL_Event e;
       bool got = SDL_WaitEventTimeout(&e, timeout);
+      if (got) quietFrames = 0;
       while (got) {
         handle(e);
         got = SDL_PollEvent(&e);
@@ -343,6 +346,7 @@ int RunDesktop(GameOptions opts) {
       float dt = static_cast<float>(std::clamp((now - last) / freq, 0.0, 0.1));
       last = now;
       scene.Tick(dt);
+      ++quietFrames;
       if (dirty || drawnVersion != Scene::Version()) {
         drawnVersion = Scene::Version();
         // Animations of hidden objects change the version without changing the picture.
@@ -350,6 +354,7 @@ int RunDesktop(GameOptions opts) {
         if (dirty || sig != drawnSignature) {
           drawnSignature = sig;
           dirty = false;
+          quietFrames = 0;
           painter.Draw(scene, outW, outH);
           SDL_RenderPresent(ren);
         }

@@ -1,0 +1,71 @@
+// The SDL2_mixer audio backend: plays, restarts, delays, loops, stops, and ends one-shots.
+#ifdef HOLDOUT_HAVE_SDL
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/Audio.h"
+#include "platform/Resources.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace {
+
+// Runs the backend's per-frame step for a while of real time (the mixer plays in real time).
+void Pump(plat::sdl::SdlAudio& audio, int ms) {
+  for (int t = 0; t < ms; t += 10) {
+    audio.Update();
+    SDL_Delay(10);
+  }
+  audio.Update();
+}
+
+TEST(SdlAudioTest, SourcesPlayLoopDelayStopAndOneShotsEnd) {
+  // The dummy device mixes without hardware, so this runs on machines without sound.
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::Resources::SetRoot(HOLDOUT_TEST_FIXTURES "/render");
+  plat::sdl::SdlAudio audio;
+  ASSERT_TRUE(audio.open());
+  plat::Audio::SetBackend(&audio);
+
+  plat::AudioSource shot, music, later, missing;
+  shot.clip = "Voices/beep";  // 80 ms
+  music.clip = "Voices/beep";
+  music.loop = true;
+  later.clip = "Voices/beep";
+  missing.clip = "Voices/nothing";
+
+  shot.Play();
+  music.Play();
+  later.PlayDelayed(0.8f);
+  missing.Play();
+  EXPECT_TRUE(shot.isPlaying);
+  EXPECT_TRUE(music.isPlaying);
+  EXPECT_FALSE(missing.isPlaying) << "a one-shot with no clip is over at once";
+  EXPECT_GT(audio.MsToNextStart(), 500);
+
+  Pump(audio, 400);
+  EXPECT_FALSE(shot.isPlaying) << "the one-shot ended";
+  EXPECT_TRUE(music.isPlaying) << "a loop keeps playing";
+  EXPECT_TRUE(later.isPlaying) << "waiting for its delay";
+  EXPECT_GT(audio.MsToNextStart(), 0);
+
+  Pump(audio, 600);
+  EXPECT_EQ(audio.MsToNextStart(), -1) << "the delayed play has started";
+
+  // Playing again restarts; stopping halts at once and cancels a pending delayed play.
+  shot.Play();
+  audio.Update();
+  EXPECT_TRUE(shot.isPlaying);
+  later.PlayDelayed(0.2f);
+  later.Stop();
+  music.Stop();
+  EXPECT_EQ(audio.MsToNextStart(), -1);
+  Pump(audio, 400);
+  EXPECT_FALSE(music.isPlaying);
+  EXPECT_FALSE(later.isPlaying);
+  EXPECT_FALSE(shot.isPlaying);
+
+  plat::Audio::SetBackend(nullptr);
+}
+
+}  // namespace
+#endif  // HOLDOUT_HAVE_SDL
