@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <regex>
+#include <thread>
 #include <string>
 
 #include "platform/Log.h"
@@ -219,14 +223,10 @@ void Painter::DrawImage(Image& img, const Frame& f, float alpha) {
   }
   bool missing = false;
   if (img.preserveAspect) {
-    SDL_Texture* natural = Picture(img.sprite(), 0, 0, missing);
-    if (natural) {
-      int nw = 0, nh = 0;
-      SDL_QueryTexture(natural, nullptr, nullptr, &nw, &nh);
-      if (nw > 0 && nh > 0) {
-        float k = std::min(f.w / nw, f.h / nh);
-        dst = {f.x + (f.w - nw * k) / 2, f.y + (f.h - nh * k) / 2, nw * k, nh * k};
-      }
+    float nw = 0, nh = 0;
+    if (NaturalSize(img.sprite(), nw, nh, missing) && nw > 0 && nh > 0) {
+      float k = std::min(f.w / nw, f.h / nh);
+      dst = {f.x + (f.w - nw * k) / 2, f.y + (f.h - nh * k) / 2, nw * k, nh * k};
     }
   }
   SDL_Texture* tex = missing ? nullptr
@@ -264,6 +264,131 @@ void Painter::Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
+namespace {
+// The root element of a drawing: its natural size and its view box.
+struct SvgRoot {
+  size_t tagBegin = 0, tagEnd = 0;  // the "<svg ...>" opening tag
+  float width = 0, height = 0;
+  float vx = 0, vy = 0, vw = 0, vh = 0;
+};
+
+std::string Attr(const std::string& tag, const char* name) {
+  std::regex re(std::string("\\s") + name + "\\s*=\\s*(\"([^\"]*)\"|'([^']*)')");
+  std::smatch m;
+  if (!std::regex_search(tag, m, re)) return {};
+  return m[2].matched ? m[2].str() : m[3].str();
+}
+
+bool ParseSvgRoot(const std::string& text, SvgRoot& root) {
+  root.tagBegin = text.find("<svg");
+  if (root.tagBegin == std::string::npos) return false;
+  root.tagEnd = text.find('>', root.tagBegin);
+  if (root.tagEnd == std::string::npos) return false;
+  std::string tag = text.substr(root.tagBegin, root.tagEnd - root.tagBegin);
+  root.width = std::strtof(Attr(tag, "width").c_str(), nullptr);
+  root.height = std::strtof(Attr(tag, "height").c_str(), nullptr);
+  std::string vb = Attr(tag, "viewBox");
+  for (char& c : vb)
+    if (c == ',') c = ' ';
+  if (std::sscanf(vb.c_str(), "%f %f %f %f", &root.vx, &root.vy, &root.vw, &root.vh) != 4) {
+    root.vx = root.vy = 0;
+    root.vw = root.width;
+    root.vh = root.height;
+  }
+  if (root.width <= 0) root.width = root.vw;
+  if (root.height <= 0) root.height = root.vh;
+  return root.vw > 0 && root.vh > 0;
+}
+
+// The drawing with its root showing only rows y..y+h of the view box.
+std::string SvgBand(const std::string& text, const SvgRoot& root, float y, float h) {
+  std::string tag = text.substr(root.tagBegin, root.tagEnd - root.tagBegin);
+  static const std::regex sizing("\\s(width|height|viewBox|preserveAspectRatio)\\s*=\\s*(\"[^\"]*\"|'[^']*')");
+  tag = std::regex_replace(tag, sizing, "");
+  bool selfClosing = !tag.empty() && tag.back() == '/';
+  if (selfClosing) tag.pop_back();
+  char box[160];
+  std::snprintf(box, sizeof box, " width=\"%.4f\" height=\"%.4f\" viewBox=\"%.4f %.4f %.4f %.4f\"", root.vw, h,
+                root.vx, y, root.vw, h);
+  return text.substr(0, root.tagBegin) + tag + box + (selfClosing ? "/" : "") + text.substr(root.tagEnd);
+}
+
+SDL_Surface* LoadSvg(const std::string& text, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return s;
+}
+
+// Large drawings (full-screen backgrounds) are rasterised in horizontal bands on several
+// threads: one band is a view box of a few rows, so the bands join without seams.
+SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
+  SvgRoot root;
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  int bands = static_cast<int>(std::min<unsigned>(cores, 12));
+  if (w <= 0 || h <= 0 || static_cast<long>(w) * h < 250000 || bands < 2 || !ParseSvgRoot(text, root))
+    return LoadSvg(text, w, h);
+  float scale = std::min(w / root.vw, h / root.vh);
+  int outW = static_cast<int>(std::ceil(root.vw * scale)), outH = static_cast<int>(std::ceil(root.vh * scale));
+  int rows = (outH + bands - 1) / bands;
+  std::vector<SDL_Surface*> parts(bands, nullptr);
+  std::vector<std::thread> workers;
+  for (int k = 0; k < bands; ++k) {
+    int top = k * rows, ph = std::min(outH, top + rows) - top;
+    if (ph <= 0) break;
+    workers.emplace_back([&, k, top, ph] {
+      parts[k] = LoadSvg(SvgBand(text, root, root.vy + top / scale, ph / scale), outW, ph);
+    });
+  }
+  for (auto& t : workers) t.join();
+  SDL_Surface* out = nullptr;
+  bool ok = parts[0] != nullptr;
+  if (ok) out = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, parts[0]->format->format);
+  for (int k = 0; k < bands; ++k) {
+    if (!parts[k]) {
+      ok = ok && k >= static_cast<int>(workers.size());
+      continue;
+    }
+    if (out) {
+      SDL_SetSurfaceBlendMode(parts[k], SDL_BLENDMODE_NONE);
+      SDL_Rect src{0, 0, std::min(parts[k]->w, outW), std::min(parts[k]->h, rows)};
+      SDL_Rect dst{0, k * rows, src.w, src.h};
+      SDL_BlitSurface(parts[k], &src, out, &dst);
+    }
+    SDL_FreeSurface(parts[k]);
+  }
+  if (ok && out) return out;
+  if (out) SDL_FreeSurface(out);
+  return LoadSvg(text, w, h);  // something in the drawing defeats banding: do it whole
+}
+}  // namespace
+
+bool Painter::NaturalSize(const std::string& path, float& w, float& h, bool& missing) {
+  missing = false;
+  auto it = natural_.find(path);
+  if (it == natural_.end()) {
+    std::pair<float, float> size{0, 0};
+    auto file = reportedMissing_.count(path) ? std::nullopt : Resources::Resolve(path, Resources::PictureExts());
+    if (file && file->extension() == ".svg") {
+      SvgRoot root;
+      if (auto text = ReadFile(*file); text && ParseSvgRoot(*text, root)) size = {root.width, root.height};
+    } else if (file) {
+      bool gone = false;
+      if (SDL_Texture* t = Picture(path, 0, 0, gone)) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        size = {static_cast<float>(tw), static_cast<float>(th)};
+      }
+    }
+    it = natural_.emplace(path, size).first;
+  }
+  missing = reportedMissing_.count(path) > 0;
+  w = it->second.first;
+  h = it->second.second;
+  return w > 0 && h > 0;
+}
+
 SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missing) {
   missing = false;
   if (reportedMissing_.count(path)) {
@@ -288,8 +413,10 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   auto key = std::make_tuple(path, w, h);
   if (auto* e = pictures_.Find(key)) return e->tex;
   SDL_Surface* surf = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
-    surf = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  if (svg) {
+    if (auto text = ReadFile(*file)) surf = RasteriseSvg(*text, w, h);
+  } else if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
+    surf = IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
   }
   SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;

@@ -74,6 +74,8 @@ class Painter {
   void DrawPlaceholder(const Frame& f, float alpha);
   void Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
   SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing);
+  // Size of a picture as drawn by its artist (the drawing's own size, the image's pixels).
+  bool NaturalSize(const std::string& path, float& w, float& h, bool& missing);
   SDL_Texture* Glyphs(const std::string& s, int px, int style, int& w, int& h);
 
   SDL_Renderer* r_;
@@ -99,6 +101,7 @@ class Painter {
   Cache<std::tuple<std::string, int, int>> pictures_{192};
   Cache<std::tuple<std::string, int, int>> glyphs_{768};
   std::map<std::string, bool> reportedMissing_;
+  std::map<std::string, std::pair<float, float>> natural_;
 };
 
 }  // namespace sdl
