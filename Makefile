@@ -1,5 +1,5 @@
 # Two commands matter: `make play` and `make test`. The rest serve development.
-.PHONY: play test bench deps build clean
+.PHONY: play test bench deps build clean fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -28,6 +28,18 @@ build-bench/build.ninja:
 bench: deps build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
 	./bench/run-all.sh build-bench
+
+# Fuzzing (clang, libFuzzer, ASan+UBSan): each target runs FUZZ_SECONDS on its seed corpus.
+FUZZ_SECONDS ?= 30
+
+build-fuzz/build.ninja:
+	./scripts/install-deps.sh fuzz
+	cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+fuzz: deps build-fuzz/build.ninja
+	./scripts/install-deps.sh fuzz
+	cmake --build build-fuzz -j $(JOBS)
+	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build-release build-test build-bench

@@ -123,7 +123,9 @@ std::string Driver::HandleLine(const std::string& line) {
   try {
     cmd = json::parse(line);
   } catch (const std::exception& e) {
-    return json{{"ok", false}, {"error", std::string("malformed command: ") + e.what()}}.dump();
+    // The parser quotes the bad input, which need not be UTF-8: replace what cannot be written.
+    return json{{"ok", false}, {"error", std::string("malformed command: ") + e.what()}}.dump(
+        -1, ' ', false, json::error_handler_t::replace);
   }
   return Handle(cmd).dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -2,11 +2,15 @@
 // controls are bound to), and reports survival, the day of death and its causes.
 //
 //   holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S]
-//               [--plot FILE.svg] [--assets DIR] [--data DIR]
+//               [--plot FILE.svg] [--check-invariants] [--assets DIR] [--data DIR]
 //
 // `careful` plays as a sensible player: it drinks and eats when in want, treats sickness
 // and wounds, builds and works the shelter, enters every card and picks the choice whose
 // row looks best for the survivor. `random` taps any control of the game view.
+//
+// --check-invariants watches every step (each command that can change the game) for
+// what must always hold, reports each break with the seed, game and step, and makes
+// the exit status 1 when there was any.
 #include "Sim.h"
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -22,9 +27,15 @@
 #include "Game.h"
 #include "data/Cells.h"
 #include "data/LoadChoiceData.h"
+#include "data/LoadEventData.h"
+#include "day/SaveAndReload.h"
 #include "platform/Log.h"
+#include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
 #include "platform/headless/Headless.h"
+#include "state/PlayerAttribute.h"
 
 using nlohmann::json;
 
@@ -36,12 +47,68 @@ struct Outcome {
   std::string cause;
 };
 
+// What must hold after every step of play, checked from inside the process.
+class Watch {
+ public:
+  Watch(plat::Scene& scene, Driver& driver, uint64_t seed) : scene_(scene), driver_(driver), seed_(seed) {}
+
+  void BeginGame(int index, int mode, int player) {
+    game_ = index;
+    mode_ = mode;
+    player_ = player;
+    step_ = 0;
+    ++games_;
+  }
+
+  // Called with every command the bot sent and its answer.
+  void After(const json& cmd, const json& answer, bool probe) {
+    const std::string name = cmd.value("cmd", "");
+    bool changes = name != "state" && name != "screen" && name != "get" && name != "log";
+    if (changes) {
+      ++step_;
+      ++steps_;
+    }
+    if (!answer.value("ok", false) && !probe)
+      Break("the driver refused " + cmd.dump() + ": " + answer.value("error", std::string("?")));
+    if (changes)
+      for (auto& b : StepInvariantBreaks(scene_, driver_)) Break(b);
+  }
+
+  void AfterDayEnd() {
+    ++roundTrips_;
+    for (auto& b : SaveRoundTripBreaks(scene_)) Break(b);
+    for (auto& b : StepInvariantBreaks(scene_, driver_)) Break(b);
+  }
+
+  int breaks() const { return breaks_; }
+  void Summary() const {
+    std::printf("invariants: %d games, %ld steps, %d save round trips, %d breaks\n", games_, steps_, roundTrips_, breaks_);
+  }
+
+ private:
+  void Break(const std::string& what) {
+    ++breaks_;
+    if (breaks_ <= 50)
+      std::printf("invariant broken: seed %llu game %d (mode %d, survivor %d) step %d: %s\n",
+                  static_cast<unsigned long long>(seed_), game_, mode_, player_, step_, what.c_str());
+  }
+
+  plat::Scene& scene_;
+  Driver& driver_;
+  uint64_t seed_;
+  int game_ = 0, mode_ = 0, player_ = 0, step_ = 0;
+  int games_ = 0, breaks_ = 0, roundTrips_ = 0;
+  long steps_ = 0;
+};
+
 class Bot {
  public:
-  Bot(Driver& d, std::mt19937& rng, bool careful, bool trace) : d_(d), rng_(rng), careful_(careful), trace_(trace) {}
+  Bot(Driver& d, std::mt19937& rng, bool careful, bool trace, Watch* watch)
+      : d_(d), rng_(rng), careful_(careful), trace_(trace), watch_(watch) {}
 
-  json Do(const json& cmd) {
+  json Do(const json& cmd, bool probe = false) {
     json r = d_.Handle(cmd);
+    if (watch_) watch_->After(cmd, r, probe);
     return r;
   }
   json State() { return Do({{"cmd", "state"}})["state"]; }
@@ -73,7 +140,7 @@ class Bot {
     int index = 0;
     bool found = false;
     for (int i = 0; i < 12; ++i) {
-      json f = Do({{"cmd", "get"}, {"target", {{"component", "PlayerItem"}, {"index", i}}}});
+      json f = Do({{"cmd", "get"}, {"target", {{"component", "PlayerItem"}, {"index", i}}}}, true);
       if (!f.value("ok", false)) break;
       if (f["fields"].value("playerId", 0) == player) {
         index = i;
@@ -288,6 +355,7 @@ class Bot {
         out.cause = DeathCause(pre);
         return out;
       }
+      if (watch_) watch_->AfterDayEnd();
     }
     out.day = State()["survivor"]["day"];
     out.cause = "stalled";
@@ -353,6 +421,7 @@ class Bot {
   std::mt19937& rng_;
   bool careful_;
   bool trace_;
+  Watch* watch_;
   std::set<std::pair<int, int>> entered_;
 };
 
@@ -391,11 +460,117 @@ std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay)
 
 }  // namespace
 
+namespace {
+
+bool TransitionBlocks(plat::Scene& scene) {
+  auto* tb = scene.FindWithTag("TransitionBackground");
+  auto* g = tb ? tb->GetComponent<plat::CanvasGroup>() : nullptr;
+  return g && g->blocksRaycasts;
+}
+
+// The saved keys of the survivor that entering an event may change: those its entry row's
+// change codes name.
+std::set<std::string> TouchedByEntry(int eventId) {
+  std::set<std::string> out;
+  auto& events = LoadEventData::getInstance().dbDictionary;
+  auto& choices = LoadChoiceData::getInstance().dbDictionary;
+  auto ev = events.find(eventId);
+  if (ev == events.end()) return out;
+  auto row = choices.find(ev->second.openEvent);
+  if (row == choices.end() || row->second.displayOnly != 0) return out;
+  for (const std::string& piece : Split(row->second.dataChangeType, '|')) {
+    int code = 0;
+    if (!ParseInt(piece, code)) continue;
+    if (code >= 3 && code <= 12) out.insert(PlayerAttribute::BackpackKey(code));
+    else if (code >= 103 && code <= 107) out.insert(PlayerAttribute::BackpackKey(code - 100));
+    else if (code == 1) out.insert("day");
+    else if (code == 2) out.insert("time");
+    else if (code == 1000) out.insert("isDie");
+    else if (code == 1001) out.insert("injured");
+    else if (code == 1002) out.insert("sick");
+    else if (code == 1003) out.insert("hasWounded");
+    else if (code == 1004) out.insert("hungry");
+    else if (code == 1005) out.insert("thirsty");
+    else if (code == 2001 || code == 2003) out.insert("buffs");
+    else if (code == 9001) out.insert("goodAndEvil");
+  }
+  return out;
+}
+
+// Key by key; the three lists the save writes reversed come back reversed from a reload.
+void CompareSave(const std::string& what, const json& want, const json& got, const std::set<std::string>& skip,
+                 bool reloaded, std::vector<std::string>& out) {
+  for (auto it = want.begin(); it != want.end(); ++it) {
+    if (skip.count(it.key())) continue;
+    json g = got.value(it.key(), json());
+    bool reversedList = it.key() == "endEventIds" || it.key() == "openEvents" || it.key() == "openPostEvent";
+    if (reloaded && reversedList && g.is_array()) std::reverse(g.begin(), g.end());
+    if (g != it.value()) out.push_back(what + ": " + it.key() + " saved " + it.value().dump() + ", now " + g.dump());
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> StepInvariantBreaks(plat::Scene& scene, Driver& driver) {
+  std::vector<std::string> out;
+  for (const std::string& line : plat::TakeLogLines())
+    if (line.rfind("internal error", 0) == 0) out.push_back("log: " + line);
+
+  const auto& backpack = PlayerAttribute::getInstance().backpack;
+  bool keysOk = backpack.size() == 10;
+  for (int code = 3; code <= 12 && keysOk; ++code) keysOk = backpack.contains(PlayerAttribute::BackpackKey(code));
+  if (!keysOk) {
+    std::string keys;
+    for (const auto& [k, v] : backpack) keys += " " + k;
+    out.push_back("the backpack holds other keys than the ten:" + keys);
+  }
+  for (const char* key : {"foodCount", "waterCount"}) {
+    auto it = backpack.find(key);
+    if (it != backpack.end() && it->second < 0) out.push_back(std::string(key) + " is " + std::to_string(it->second));
+  }
+
+  int shown = 0;
+  for (const char* path : {"Canvas/GameView/ChoicePanel", "Canvas/GameView/FinishPanel"})
+    if (auto* o = scene.Find(path); o && o->localScale().x > 0) ++shown;
+  if (shown > 1) out.push_back("the choice panel and the finish panel are both shown");
+
+  if (scene.tweens().activeCount() == 0 && !TransitionBlocks(scene)) {
+    json screen = driver.Handle({{"cmd", "screen"}});
+    if (screen["controls"].empty()) out.push_back("stalled: nothing can be tapped and nothing is running");
+  }
+  return out;
+}
+
+std::vector<std::string> SaveRoundTripBreaks(plat::Scene& scene) {
+  std::vector<std::string> out;
+  auto* canvas = scene.FindWithTag("Canvas");
+  auto* sr = canvas ? canvas->GetComponent<SaveAndReload>() : nullptr;
+  auto text = plat::Prefs::Get().Get("data");
+  if (!sr || !text) return {"no saved game after the day end"};
+  SaveAndReload::Data saved;
+  std::string why;
+  if (!SaveAndReload::FromText(*text, saved, why)) return {"the day end's save cannot be read: " + why};
+  const int day = PlayerAttribute::getInstance().day;
+  if (saved.day != day)
+    return {"the day end saved day " + std::to_string(saved.day) + " on day " + std::to_string(day)};
+  std::set<std::string> skip = TouchedByEntry(saved.firstEventId);
+  json want = json::parse(SaveAndReload::ToText(saved));
+  CompareSave("the save differs from the play state", want, json::parse(SaveAndReload::ToText(sr->Collect())), skip,
+              false, out);
+  if (!sr->ReloadData()) {
+    out.push_back("the day end's save was refused on reload");
+    return out;
+  }
+  CompareSave("reloading the save gave another state", want, json::parse(SaveAndReload::ToText(sr->Collect())), skip,
+              true, out);
+  return out;
+}
+
 int RunSim(const std::vector<std::string>& args) {
   int games = 100, mode = 1, maxDays = 80;
   std::vector<int> players{6};
   std::string strategy = "careful", plot;
-  bool trace = false;
+  bool trace = false, checkInvariants = false;
   uint64_t seed = 1;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -414,6 +589,7 @@ int RunSim(const std::vector<std::string>& args) {
       else if (args[i] == "--seed") seed = std::stoull(next());
       else if (args[i] == "--plot") plot = next();
       else if (args[i] == "--trace") trace = true;
+      else if (args[i] == "--check-invariants") checkInvariants = true;
       else rest.push_back(args[i]);
     } catch (const std::exception& e) {
       std::cerr << "holdout sim: " << e.what() << '\n';
@@ -442,18 +618,22 @@ int RunSim(const std::vector<std::string>& args) {
   }
   Driver driver(game.scene());
   std::mt19937 rng(static_cast<uint32_t>(seed));
+  std::unique_ptr<Watch> watch;
+  if (checkInvariants) watch = std::make_unique<Watch>(game.scene(), driver, seed);
+  int index = 0;
   std::map<int, std::vector<Outcome>> byPlayer;
   int maxDay = 60;
   for (int player : players) {
     for (int g = 0; g < games; ++g) {
-      Bot bot(driver, rng, strategy == "careful", trace);
+      if (watch) watch->BeginGame(index++, mode, player);
+      Bot bot(driver, rng, strategy == "careful", trace, watch.get());
       Outcome o = bot.PlayGame(mode, player, maxDays);
       maxDay = std::max(maxDay, o.day);
       byPlayer[player].push_back(o);
       // Back to the menu for the next game, as after an end screen.
-      driver.Handle({{"cmd", "call"}, {"target", {{"component", "EndController"}}}, {"method", "Exit"}, {"args", json::array()}});
-      driver.Handle({{"cmd", "advance"}, {"seconds", 0.1}});
-      plat::TakeLogLines();
+      bot.Do({{"cmd", "call"}, {"target", {{"component", "EndController"}}}, {"method", "Exit"}, {"args", json::array()}});
+      bot.Advance(0.1);
+      if (!watch) plat::TakeLogLines();
     }
   }
   std::cout << "strategy " << strategy << ", mode " << mode << ", " << games << " games per survivor, seed " << seed << "\n";
@@ -482,6 +662,10 @@ int RunSim(const std::vector<std::string>& args) {
     std::ofstream f(plot);
     f << Svg(byPlayer, std::min(maxDay, 60));
     std::cout << "survival curve written to " << plot << "\n";
+  }
+  if (watch) {
+    watch->Summary();
+    if (watch->breaks() > 0) return 1;
   }
   return 0;
 }

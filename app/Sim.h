@@ -3,4 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scene.h"
+
+class Driver;
+
 int RunSim(const std::vector<std::string>& args);
+
+// The checks of `holdout sim --check-invariants`, one text per break (empty when all hold).
+// After a step: no internal error in the log, the backpack holds exactly its ten keys, food
+// and water are not below 0, at most one of the choice and finish panels is shown, and
+// something can be tapped or is running. Reading it drains the log.
+std::vector<std::string> StepInvariantBreaks(plat::Scene& scene, Driver& driver);
+// Right after a day end saved: the save matches the play state, and reloading it at once
+// (which enters the day's first event again) gives the same state back.
+std::vector<std::string> SaveRoundTripBreaks(plat::Scene& scene);

@@ -1,12 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages Holdout needs to build, test and play, when missing.
-# Idempotent and quiet when everything is already there.
+# Idempotent and quiet when everything is already there. `install-deps.sh fuzz` also
+# installs clang and its libFuzzer runtime, which only `make fuzz` needs.
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei time"
+if [ "${1:-}" = fuzz ]; then
+  PKGS="$PKGS clang libclang-rt-14-dev"
+fi
 
 missing=""
 for p in $PKGS; do

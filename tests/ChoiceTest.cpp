@@ -62,6 +62,33 @@ TEST(EnterEvent, CardAndFirstEventPathsAdjustAndApplyDifferently) {
   }
 }
 
+// A card applies each amount as it is drawn, so an injury earlier in the row scales the
+// amounts after it; a button draws the whole row at the injury of the tap.
+TEST(EnterEvent, ACardsEarlierInjuryScalesItsLaterAmounts) {
+  auto& rows = LoadChoiceData::getInstance().dbDictionary;
+  auto hurtThenFood = [&](int id) {
+    auto row = rows.at(id);
+    row.dataChangeType = "1001|3";
+    row.dataChangeValue = "2~2|5~5";
+    rows.insert_or_assign(id, row);
+  };
+  {
+    EvGame e;
+    hurtThenFood(3010);  // type 2, entered from the card of event 301
+    e.EnterCard(301, "废车场");
+    EXPECT_EQ(e.Survivor()["injured"], 2.0);
+    EXPECT_EQ(e.Count("foodCount"), 6) << "3 + 5 x 0.6 (injury level 2 once the first amount is in)";
+  }
+  {
+    EvGame e;
+    hurtThenFood(4014);  // type 2, reached by the button "拾荒" of event 401
+    e.Enter(401);
+    e.MustTap("拾荒");
+    EXPECT_EQ(e.Survivor()["injured"], 2.0);
+    EXPECT_EQ(e.Count("foodCount"), 8) << "3 + 5: the row was drawn at injury level 0";
+  }
+}
+
 TEST(EnterEvent, ButtonConditionsDependOnThePath) {
   struct Case {
     const char* name;

@@ -5,6 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "DriverTestUtil.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "platform/headless/Headless.h"
+#include "ui/Description.h"
+#include "ui/Tips.h"
 
 using nlohmann::json;
 
@@ -142,4 +149,76 @@ TEST(DriverProcess, AnswersJsonLinesOnStdout) {
   ASSERT_EQ(lines.size(), 2u) << "nothing after quit";
   EXPECT_EQ(json::parse(lines[0])["state"]["survivor"]["day"], 1);
   EXPECT_EQ(json::parse(lines[1]), (json{{"ok", true}}));
+}
+
+// The small presentation helpers on a scene of their own: popups, bobbing, pulsing, grow on hover.
+TEST(PresentationHelpers, PopupsBobbingPulseAndHoverFollowTheirTimings) {
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  auto errors = plat::SceneLoader::LoadText(s, R"({"objects": [
+    {"name": "Pop0", "rect": {"pos": [-300, 500], "size": [80, 80]}, "components": {"Image": {}, "Description": {"displayMode": 0, "Desc": "./Box"}},
+     "children": [{"name": "Box", "scale": 0, "rect": {"size": [10, 10]}}]},
+    {"name": "Pop1", "rect": {"pos": [-200, 500], "size": [80, 80]}, "components": {"Image": {}, "Description": {"displayMode": 1, "Desc": "./Box"}},
+     "children": [{"name": "Box", "scale": 0, "rect": {"size": [10, 10]}}]},
+    {"name": "Pop2", "rect": {"pos": [-100, 500], "size": [80, 80]}, "components": {"Image": {}, "Description": {"displayMode": 2, "Desc": "./Box"}},
+     "children": [{"name": "Box", "scale": 0, "rect": {"size": [10, 10]}}]},
+    {"name": "Bob", "rect": {"pos": [0, 0], "size": [10, 10]}, "components": {"CutePanel": {"offect": 10}}},
+    {"name": "Still", "rect": {"pos": [100, 0], "size": [10, 10]}, "components": {"CutePanel": {"offect": 0}}},
+    {"name": "Pulse", "components": {"Text": {"text": "轻触开始"}, "LightAndShadeChange": {}}},
+    {"name": "Btn", "rect": {"pos": [200, -400], "size": [100, 60]}, "components": {"Image": {}, "CuteButton": {}}},
+    {"name": "Toast", "components": {"CanvasGroup": {"alpha": 0}, "Tips": {"Desc": "./Desc"}},
+     "children": [{"name": "Desc", "components": {"Text": {"text": ""}}}]}]})",
+                                            "helpers.json");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  auto box = [&](const char* pop) { return s.Find(std::string(pop) + "/Box")->localScale().x; };
+  float bob0 = s.Find("Bob")->worldPosition().y, still0 = s.Find("Still")->worldPosition().y;
+  auto* pulse = s.Find("Pulse")->GetComponent<plat::Text>();
+
+  std::string why;
+  for (const char* pop : {"Pop0", "Pop1", "Pop2"}) ASSERT_TRUE(s.TapObject(s.Find(pop), &why)) << pop << ": " << why;
+  EXPECT_EQ(box("Pop0"), 0.f) << "mode 0 does nothing";
+  EXPECT_EQ(box("Pop1"), 0.f) << "mode 1 grows in, not at once";
+  EXPECT_EQ(box("Pop2"), 1.f) << "mode 2 shows at once";
+  plat::headless::RunFrames(s, 18);  // 0.3 s; the loops start in the first frame
+  EXPECT_FLOAT_EQ(box("Pop1"), 1.f);
+  EXPECT_LT(pulse->alpha(), 1.f) << "the pulse begins by fading out";
+  plat::headless::RunFrames(s, 42);  // 1 s
+  EXPECT_FLOAT_EQ(s.Find("Bob")->worldPosition().y, bob0 + 10) << "up by offect in 1 s";
+  EXPECT_FLOAT_EQ(pulse->alpha(), 0.f);
+  plat::headless::RunFrames(s, 29);
+  EXPECT_EQ(box("Pop2"), 1.f) << "held for 1.5 s";
+  plat::headless::RunFrames(s, 1);  // 1.5 s
+  EXPECT_EQ(box("Pop2"), 0.f) << "hidden at once after 1.5 s";
+  plat::headless::RunFrames(s, 30);  // 2 s
+  EXPECT_FLOAT_EQ(s.Find("Bob")->worldPosition().y, bob0) << "back down after another second";
+  EXPECT_FLOAT_EQ(pulse->alpha(), 1.f);
+  plat::headless::RunFrames(s, 180);
+  EXPECT_EQ(box("Pop1"), 1.f) << "mode 1 stays";
+  EXPECT_EQ(s.Find("Still")->worldPosition().y, still0);
+  EXPECT_GT(s.tweens().activeCount(), 0u);
+  s.Find("Pop1")->GetComponent<Description>()->Disapear();
+  plat::headless::RunFrames(s, 18);
+  EXPECT_FLOAT_EQ(box("Pop1"), 0.f);
+
+  auto* btn = s.Find("Btn");
+  plat::Rect r = btn->WorldRect();
+  s.PointerMove(r.Center());
+  EXPECT_EQ(btn->localScale().x, 1.2f);
+  EXPECT_EQ(btn->localScale().z, 1.2f);
+  s.PointerMove({r.Center().x + 300, r.Center().y});
+  EXPECT_EQ(btn->localScale().x, 1.f);
+
+  // A second toast 0.5 s after the first: its text at once, and both fades still run out.
+  auto* toast = s.Find("Toast")->GetComponent<Tips>();
+  auto* toastText = s.Find("Toast/Desc")->GetComponent<plat::Text>();
+  auto* toastGroup = s.Find("Toast")->GetComponent<plat::CanvasGroup>();
+  toast->Display("时间不足");
+  plat::headless::RunFrames(s, 30);
+  toast->Display("资源不足");
+  EXPECT_EQ(toastText->text(), "资源不足");
+  plat::headless::RunFrames(s, 60);  // 1.5 s: the first toast is fading out, the second just faded in
+  EXPECT_GT(toastGroup->alpha(), 0.f);
+  plat::headless::RunFrames(s, 60);  // 2.5 s: the second toast's fade-out is over
+  EXPECT_FLOAT_EQ(toastGroup->alpha(), 0.f);
+  EXPECT_EQ(s.tweens().activeCount(), 3u) << "only the two bobbing panels and the pulse still run";
 }

@@ -38,6 +38,8 @@ TEST(Menu, StartsOnTheMenuWithMenuMusicAndNoContinue) {
   EXPECT_EQ(Scale(g, kMenu), 1.f);
   EXPECT_EQ(Scale(g, "Canvas/GameView"), 0.f);
   EXPECT_EQ(g.State()["music"], json::array({"MenuBGM"}));
+  json menu = g.Cmd(R"({"cmd":"get","target":{"component":"MenuController"}})");
+  EXPECT_EQ(menu["fields"]["SaveAndReload"], "Canvas") << "taken from the object tagged Canvas at start";
   EXPECT_FALSE(Active(g, "Canvas/MenuView/Continue"));
   PutSave(g, "{}");
   EXPECT_TRUE(Active(g, "Canvas/MenuView/Continue")) << "the continue control follows the saved game every frame";

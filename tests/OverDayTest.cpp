@@ -321,6 +321,31 @@ TEST(OverDay, DeathDuringTheDayRunsOnceAndEndsAtTheMenu) {
   EXPECT_FALSE(d.pa().isDie);
 }
 
+// A day cannot end over a death: the saved day would otherwise move past the day the survivor died on.
+TEST(OverDay, TheDayCannotEndWhileTheSurvivorIsDying) {
+  DayGame d;
+  d.EndDay();  // day 2 is saved
+  int savedDay = d.pa().day;
+  d.g.Cmd(R"({"cmd":"call","target":{"path":"Canvas/GameView/PanelBG"},"method":"Click"})");
+  d.g.Advance(0.1);
+  d.pa().hungry = 2;
+  d.pa().backpack["foodCount"] = 5;
+  auto tap = [&](const char* path) {
+    json r = d.g.Cmd(json{{"cmd", "tap"}, {"target", {{"path", path}}}});
+    ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+  };
+  tap("Canvas/GameView/Status/EatButton");  // the fatal meal
+  d.g.Advance(0.5);
+  tap("Canvas/GameView/DayEnd/EndDay");  // while "你没能幸存" fades in
+  d.g.Advance(6.0);
+  json st = d.g.State();
+  EXPECT_TRUE(Has(st["views"], "MenuView"));
+  EXPECT_EQ(st["survivor"]["day"], savedDay);
+  json saved = json::parse(d.g.Cmd(R"({"cmd":"prefs","op":"get","key":"data"})")["value"].get<std::string>());
+  EXPECT_EQ(saved["day"], savedDay) << "continuing must restore the day the survivor died on";
+  EXPECT_EQ(st["transition"], (json{{"alpha", 0.0}, {"blocking", false}}));
+}
+
 TEST(OverDay, NoSaveAndNoToastOnTheDayTheWarEnds) {
   DayGame d;
   d.pa().day = 59;

@@ -1,6 +1,9 @@
 // Splitting and loading of the game tables, and the cell readers their consumers use.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,9 @@
 #include "data/LoadPlayerData.h"
 #include "data/LoadRecordData.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/SceneLoader.h"
 
 namespace {
 using Lines = std::vector<std::vector<std::string>>;
@@ -257,4 +263,60 @@ TEST(Cells, SecondsAndLengths) {
   EXPECT_EQ(Utf16Length("好的"), 2u);
   EXPECT_EQ(Utf16Length("\xF0\x9F\x98\x80"), 2u);  // outside the BMP: a surrogate pair
   EXPECT_EQ(Utf8Chars("你好,x", 6), 2u);
+}
+
+// The loader's creation step: only empty tables are read, once per scene creation, and
+// survivor 1's name is logged each time; a missing table stays empty.
+TEST(LoadData, FillsOnlyEmptyTablesWhenTheSceneIsCreated) {
+  namespace fs = std::filesystem;
+  const fs::path fixture = fs::path(HOLDOUT_TEST_FIXTURES) / "events";
+  const fs::path onlyPlayers = fs::temp_directory_path() / ("holdout-loaddata-" + std::to_string(::getpid()));
+  fs::create_directories(onlyPlayers);
+  fs::copy_file(fixture / "player.csv", onlyPlayers / "player.csv", fs::copy_options::overwrite_existing);
+  const std::string loaderScene = R"({"objects": [{"name": "Loader", "components": {"LoadData": {}}}]})";
+  auto clearTables = [] {
+    LoadEventData::getInstance().dbDictionary.clear();
+    LoadChoiceData::getInstance().dbDictionary.clear();
+    LoadRecordData::getInstance().dbDictionary.clear();
+    LoadPlayerData::getInstance().dbDictionary.clear();
+  };
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+
+  clearTables();
+  plat::Resources::SetDataDir(fixture);
+  LoadEventData::EventData marker;
+  marker.id = 999;
+  marker.name = "已在表中";
+  LoadEventData::getInstance().dbDictionary.insert_or_assign(999, marker);
+  plat::ClearLog();
+  size_t choices = 0;
+  for (int scene = 0; scene < 2; ++scene) {
+    plat::Scene s;
+    plat::Scene::SetCurrent(&s);
+    auto errors = plat::SceneLoader::LoadText(s, loaderScene, "loader.json");
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    EXPECT_EQ(Ids(LoadEventData::getInstance()), (std::vector<int>{999})) << "a filled table is not read again";
+    if (scene == 0) choices = LoadChoiceData::getInstance().dbDictionary.size();
+    EXPECT_EQ(LoadChoiceData::getInstance().dbDictionary.size(), choices) << "nor duplicated";
+    EXPECT_EQ(LoadPlayerData::getInstance().dbDictionary.size(), 6u);
+  }
+  EXPECT_GT(choices, 0u);
+  EXPECT_EQ(plat::TakeLogLines(), (std::vector<std::string>{"阿吉", "阿吉"}));
+
+  clearTables();
+  plat::Resources::SetDataDir(onlyPlayers);
+  {
+    plat::Scene s;
+    plat::Scene::SetCurrent(&s);
+    ASSERT_TRUE(plat::SceneLoader::LoadText(s, loaderScene, "loader.json").empty());
+  }
+  EXPECT_EQ(plat::TakeLogLines(), (std::vector<std::string>{"File does not exist.", "File does not exist.",
+                                                            "File does not exist.", "阿吉"}));
+  EXPECT_TRUE(LoadEventData::getInstance().dbDictionary.empty());
+  EXPECT_TRUE(LoadRecordData::getInstance().dbDictionary.empty());
+  EXPECT_EQ(LoadPlayerData::getInstance().dbDictionary.size(), 6u);
+
+  clearTables();
+  plat::Resources::SetDataDir("");
+  fs::remove_all(onlyPlayers);
 }

@@ -1,9 +1,10 @@
 // Readers for the compound cells of the game's tables.
 #include "data/Cells.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 // The white space allowed around numbers: tab, line feed, vertical tab, form feed,
@@ -83,11 +84,16 @@ bool ParseSeconds(const std::string& text, float& out) {
   const char *b, *e;
   bool negative;
   if (!SignedBody(text, b, e, negative)) return false;
-  // from_chars would also take "inf", "nan" and hex; only plain decimals are seconds.
+  // Only plain decimals are seconds: no "inf", "nan" or hex. strtof rather than a float
+  // from_chars, which some standard libraries (the web build's) do not have.
   if (!((*b >= '0' && *b <= '9') || *b == '.')) return false;
-  float value = 0;
-  auto [ptr, ec] = std::from_chars(b, e, value, std::chars_format::general);
-  if (ec != std::errc() || ptr != e || !std::isfinite(value)) return false;
+  for (const char* p = b; p < e; ++p)
+    if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '+' || *p == '-')) return false;
+  const std::string body(b, e);
+  char* stop = nullptr;
+  errno = 0;
+  float value = std::strtof(body.c_str(), &stop);
+  if (errno == ERANGE || stop != body.c_str() + body.size() || !std::isfinite(value)) return false;
   out = negative ? -value : value;
   return true;
 }

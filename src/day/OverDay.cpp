@@ -70,6 +70,8 @@ void OverDay::WriteRecord(const std::string& text) {
 }
 
 void OverDay::OverThisDay() {
+  // The death fade leaves input open; a day ended over it would save the day after the death.
+  if (dying_ || (_playerAttribute && _playerAttribute->isDie)) return;
   transition::SetBlocking(TransitionBackground, true);
   transition::FadeTo(TransitionBackground, 1.f, 1.f).OnComplete([this] { DayStep(); });
 }

@@ -40,7 +40,7 @@ class OverDay : public plat::Component {
   void Start() override;
   void Update() override;
 
-  // Ends the day (the end-of-day control).
+  // Ends the day (the end-of-day control); does nothing while the survivor is dying.
   void OverThisDay();
   // Starts the death sequence; a death already under way is not started again.
   void Die();

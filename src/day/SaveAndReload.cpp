@@ -2,8 +2,8 @@
 #include "day/SaveAndReload.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <variant>
@@ -89,11 +89,14 @@ const Key kKeys[] = {
 
 // The shortest decimal that reads back to the same float, so 2.2 is written "2.2";
 // the exact value of the float when a shorter text would not come back bit for bit.
+// (Fewest significant digits first; a float to_chars is missing from some standard libraries.)
 ojson FloatValue(float f) {
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, f);
-  double shortest = std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
-  if (static_cast<float>(shortest) == f) return shortest;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    double shortest = std::strtod(buf, nullptr);
+    if (static_cast<float>(shortest) == f) return shortest;
+  }
   return static_cast<double>(f);
 }
 

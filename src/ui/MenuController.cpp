@@ -131,10 +131,23 @@ void MenuController::DisplayPic(int currentPic) {
   });
 }
 
+// The save component is taken from the Canvas at start; the driver sees its object's path.
+static plat::FieldDesc SaveAndReloadField() {
+  plat::FieldDesc f;
+  f.name = "SaveAndReload";
+  f.kind = plat::FieldKind::Custom;
+  f.get = [](void* o) -> plat::json {
+    auto* s = static_cast<MenuController*>(o)->SaveAndReload;
+    return plat::PathOf(s ? s->gameObject : nullptr);
+  };
+  return f;
+}
+
 static plat::Registrar<MenuController> reg("MenuController",
     {plat::Field("GuideView", &MenuController::GuideView),
      plat::Field("GuideViewContent", &MenuController::GuideViewContent),
-     plat::Field("GameView", &MenuController::GameView), plat::Field("Events", &MenuController::Events),
+     plat::Field("GameView", &MenuController::GameView), SaveAndReloadField(),
+     plat::Field("Events", &MenuController::Events),
      plat::Field("ContinueGameButton", &MenuController::ContinueGameButton),
      plat::Field("Pic", &MenuController::Pic), plat::Field("Pics", &MenuController::Pics),
      plat::Field("NewGamePanel", &MenuController::NewGamePanel),

@@ -1,0 +1,251 @@
+// Mirrors the scene into DOM elements (holdout_web.js does the DOM work), and feeds the screen-reader live regions.
+#include "platform/web/DomView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/GameObject.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+
+extern "C" {
+void hd_create(int id);
+void hd_place(int id, int parentId, int prevId);
+void hd_remove(int id);
+void hd_attr(int id, const char* name, const char* value);
+void hd_box(int id, float left, float top, float w, float h, float ox, float oy, float sx, float sy);
+void hd_show(int id, int shown, float opacity);
+void hd_image(int id, const char* url, const char* color, float alpha, int preserve, int missing);
+void hd_text(int id, const char* runs, int size, const char* color, float alpha, int align, int valign, int bold,
+             int wrap, float lineSpacing);
+void hd_live(int region, const char* text);
+}
+
+namespace plat::web {
+namespace {
+
+bool HiddenSelf(const GameObject* o) {
+  Vec3 s = o->localScale();
+  return !o->activeSelf() || o->pendingDestroy() || s.x == 0 || s.y == 0;
+}
+
+// The picture's file as a URL relative to the page (the assets folder is copied beside it).
+const std::string* PictureUrl(const std::string& sprite) {
+  static std::unordered_map<std::string, std::optional<std::string>> cache;
+  auto it = cache.find(sprite);
+  if (it == cache.end()) {
+    std::optional<std::string> url;
+    if (auto file = Resources::Resolve(sprite, Resources::PictureExts())) url = file->generic_string();
+    it = cache.emplace(sprite, std::move(url)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+int AlignCode(const std::string& a, const char* mid, const char* end) { return a == mid ? 1 : a == end ? 2 : 0; }
+
+// Rich text as runs for the page: "color\x1fflags\x1fsize\x1ftext" joined by "\x1e".
+std::string EncodeRuns(const std::string& rich) {
+  std::string out;
+  for (const TextRun& r : ParseRichText(rich)) {
+    if (!out.empty()) out += '\x1e';
+    out += r.color;
+    out += '\x1f';
+    if (r.bold) out += 'b';
+    if (r.italic) out += 'i';
+    out += '\x1f';
+    out += std::to_string(r.size);
+    out += '\x1f';
+    out += r.text;
+  }
+  return out;
+}
+
+std::string Num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
+}  // namespace
+
+void DomView::AddLiveRegion(GameObject* root, LiveKind kind) {
+  if (!root) return;
+  live_.push_back({root, kind});
+  version_ = ~uint64_t{0};
+  if (auto it = nodes_.find(root); it != nodes_.end()) hd_attr(it->second.id, "aria-hidden", "true");
+}
+
+DomView::Node& DomView::Create(GameObject* o) {
+  Node& n = nodes_[o];
+  n = Node{};
+  n.id = nextId_++;
+  n.hasImage = o->GetComponent<Image>() != nullptr;
+  n.hasText = o->GetComponent<Text>() != nullptr;
+  hd_create(n.id);
+  for (auto& l : live_)
+    if (l.root == o) hd_attr(n.id, "aria-hidden", "true");
+  return n;
+}
+
+bool DomView::Sync() {
+  scene_.UpdateLayout();
+  if (Scene::Version() == version_) return false;
+  version_ = Scene::Version();
+  ++pass_;
+  int prev = 0;
+  for (auto* c : scene_.root()->children())
+    if (int id = Visit(c, 0, prev)) prev = id;
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
+    if (it->second.seen != pass_) {
+      hd_remove(it->second.id);
+      it = nodes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  Announce();
+  return true;
+}
+
+void DomView::MarkSeen(GameObject* o) {
+  if (auto it = nodes_.find(o); it != nodes_.end()) it->second.seen = pass_;
+  for (auto* c : o->children()) MarkSeen(c);
+}
+
+int DomView::Visit(GameObject* o, int parentId, int prevId) {
+  auto it = nodes_.find(o);
+  const bool hidden = HiddenSelf(o);
+  if (hidden && it == nodes_.end()) {
+    MarkSeen(o);  // descendants keep their elements (inside a hidden one) until they are gone
+    return 0;
+  }
+  Node* n = it == nodes_.end() ? nullptr : &it->second;
+  // An address reused by a new object with other components gets a fresh element.
+  if (n && (n->hasImage != (o->GetComponent<Image>() != nullptr) || n->hasText != (o->GetComponent<Text>() != nullptr))) {
+    hd_remove(n->id);
+    n = nullptr;
+  }
+  if (!n) n = &Create(o);
+  n->seen = pass_;
+  if (n->parentId != parentId || n->prevId != prevId) {
+    hd_place(n->id, parentId, prevId);
+    n->parentId = parentId;
+    n->prevId = prevId;
+  }
+  if (hidden) {
+    if (n->shown) hd_show(n->id, 0, n->opacity);
+    n->shown = false;
+    for (auto* c : o->children()) MarkSeen(c);
+    return n->id;
+  }
+
+  // The rectangle in the parent's box, y down, and the scale about the pivot.
+  const GameObject* p = o->parent();
+  Vec2 ps = p ? p->RectSize() : Vec2{kDesignWidth, kDesignHeight};
+  Vec2 size = o->RectSize();
+  Vec2 amin = o->anchorMin * ps, amax = o->anchorMax * ps;
+  Vec2 pivotAt{amin.x + (amax.x - amin.x) * o->pivot.x + o->anchoredPosition.x,
+               amin.y + (amax.y - amin.y) * o->pivot.y + o->anchoredPosition.y};
+  float x0 = pivotAt.x - o->pivot.x * size.x, y0 = pivotAt.y - o->pivot.y * size.y;
+  float w = size.x, h = size.y;
+  if (w < 0) x0 += w, w = -w;
+  if (h < 0) y0 += h, h = -h;
+  float left = x0, top = ps.y - (y0 + h);
+  Vec3 s = o->localScale();
+  float box[8] = {left, top, w, h, pivotAt.x - left, (ps.y - pivotAt.y) - top, s.x, s.y};
+  if (!n->boxSet || !std::equal(box, box + 8, n->box)) {
+    hd_box(n->id, box[0], box[1], box[2], box[3], box[4], box[5], box[6], box[7]);
+    std::copy(box, box + 8, n->box);
+    n->boxSet = true;
+  }
+
+  float opacity = 1;
+  if (auto* g = o->GetComponent<CanvasGroup>()) opacity = std::clamp(g->alpha(), 0.f, 1.f);
+  if (!n->shown || opacity != n->opacity) {
+    hd_show(n->id, 1, opacity);
+    n->shown = true;
+    n->opacity = opacity;
+  }
+  if (n->hasImage || n->hasText) UpdateGraphics(o, *n);
+
+  int prev = 0;
+  if (opacity <= 0) {
+    // Nothing below a transparent group shows; its children catch up when it fades in.
+    for (auto* c : o->children()) MarkSeen(c);
+    return n->id;
+  }
+  for (auto* c : o->children())
+    if (int id = Visit(c, n->id, prev)) prev = id;
+  return n->id;
+}
+
+void DomView::UpdateGraphics(GameObject* o, Node& n) {
+  if (auto* img = o->GetComponent<Image>()) {
+    std::string key = img->sprite() + '\n' + img->color + '\n' + Num(img->alpha()) + (img->preserveAspect ? "p" : "");
+    if (key != n.imageKey) {
+      const std::string* url = img->sprite().empty() ? nullptr : PictureUrl(img->sprite());
+      bool missing = !img->sprite().empty() && !url;
+      hd_image(n.id, url ? url->c_str() : "", img->color.c_str(), std::clamp(img->alpha(), 0.f, 1.f),
+               img->preserveAspect, missing);
+      n.imageKey = std::move(key);
+    }
+  }
+  if (auto* t = o->GetComponent<Text>()) {
+    std::string key = t->text() + '\x1e' + std::to_string(t->fontSize) + t->color + Num(t->alpha()) + t->align +
+                      t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") + Num(t->lineSpacing);
+    if (key != n.textKey) {
+      hd_text(n.id, EncodeRuns(t->text()).c_str(), t->fontSize, t->color.c_str(), std::clamp(t->alpha(), 0.f, 1.f),
+              AlignCode(t->align, "center", "right"), AlignCode(t->valign, "middle", "bottom"), t->bold, t->wrap,
+              t->lineSpacing);
+      n.textKey = std::move(key);
+    }
+  }
+}
+
+namespace {
+void CollectShownTexts(GameObject* o, std::vector<Text*>& out) {
+  if (HiddenSelf(o)) return;
+  if (auto* t = o->GetComponent<Text>()) out.push_back(t);
+  for (auto* c : o->children()) CollectShownTexts(c, out);
+}
+}  // namespace
+
+void DomView::Announce() {
+  std::unordered_map<const Text*, std::string> still;
+  for (auto& l : live_) {
+    std::vector<Text*> texts;
+    if (!l.root->IsHidden()) CollectShownTexts(l.root, texts);
+    if (l.kind == LiveKind::Log) {
+      // Each line once, whole: the typewriter's growing text is not read out piece by piece.
+      for (Text* t : texts) {
+        const std::string& full = t->fullText();
+        auto was = announced_.find(t);
+        if (!full.empty() && (was == announced_.end() || was->second != full))
+          hd_live(static_cast<int>(l.kind), StripRichText(full).c_str());
+        still[t] = full;
+      }
+      continue;
+    }
+    // A toast is announced as it starts to show (a repeated refusal too), or when its text changes while shown.
+    float alpha = 0;
+    if (auto* g = l.root->GetComponent<CanvasGroup>()) alpha = g->alpha();
+    std::string text;
+    for (Text* t : texts)
+      if (!t->text().empty()) {
+        text = StripRichText(t->text());
+        break;
+      }
+    bool rising = alpha > l.lastAlpha;
+    bool starts = rising && !l.rising;
+    bool changed = text != l.lastText && (alpha > 0 || rising);
+    if (!text.empty() && (starts || changed)) hd_live(static_cast<int>(l.kind), text.c_str());
+    l.rising = rising;
+    l.lastAlpha = alpha;
+    if (starts || changed || alpha <= 0) l.lastText = text;
+  }
+  announced_.swap(still);
+}
+
+}  // namespace plat::web

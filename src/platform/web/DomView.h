@@ -1,0 +1,63 @@
+// The scene drawn as DOM elements: one element per object that has been visible, updated only where its object changed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace plat {
+class GameObject;
+class Scene;
+class Text;
+
+namespace web {
+
+// What a screen reader is told about: new journal lines (a log) and toasts (a status).
+enum class LiveKind { Log = 0, Status = 1 };
+
+class DomView {
+ public:
+  explicit DomView(Scene& scene) : scene_(scene) {}
+  // Labels under root are announced: every new line (Log), or each showing of the toast (Status).
+  // The visible copy is hidden from screen readers, which hear the announcement instead.
+  void AddLiveRegion(GameObject* root, LiveKind kind);
+  // Brings the DOM up to date with the scene; false when nothing had changed since the last call.
+  bool Sync();
+  size_t elementCount() const { return nodes_.size(); }
+
+ private:
+  struct Node {
+    int id = 0;
+    int parentId = -1, prevId = -1;
+    uint32_t seen = 0;
+    bool hasImage = false, hasText = false;
+    bool shown = false;
+    float opacity = -1;
+    float box[8] = {};
+    bool boxSet = false;
+    std::string imageKey, textKey;
+  };
+  struct Live {
+    GameObject* root;
+    LiveKind kind;
+    float lastAlpha = 0;
+    bool rising = false;
+    std::string lastText;
+  };
+  int Visit(GameObject* o, int parentId, int prevId);
+  void MarkSeen(GameObject* o);
+  void UpdateGraphics(GameObject* o, Node& n);
+  void Announce();
+  Node& Create(GameObject* o);
+
+  Scene& scene_;
+  std::unordered_map<GameObject*, Node> nodes_;
+  std::vector<Live> live_;
+  std::unordered_map<const Text*, std::string> announced_;  // journal labels and what was said of them
+  uint64_t version_ = ~uint64_t{0};
+  uint32_t pass_ = 0;
+  int nextId_ = 1;
+};
+
+}  // namespace web
+}  // namespace plat

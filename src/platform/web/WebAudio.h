@@ -1,0 +1,22 @@
+// The audio backend of the web page: each audio source plays through its own browser audio element.
+#pragma once
+#include <unordered_map>
+
+#include "platform/Audio.h"
+
+namespace plat::web {
+
+class WebAudio : public AudioBackend {
+ public:
+  void Play(AudioSource& src, float delay) override;
+  void Stop(AudioSource& src) override;
+  void Forget(AudioSource& src) override;
+  // Clears the playing flag of sources whose clip ended (or that the browser refused to play).
+  void Update() override;
+
+ private:
+  std::unordered_map<AudioSource*, int> ids_;
+  int nextId_ = 1;
+};
+
+}  // namespace plat::web

@@ -1,0 +1,110 @@
+// The page's frame loop and input: browser events become design-canvas taps and key presses.
+#include "platform/web/WebPage.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/web/DomView.h"
+
+extern "C" {
+void hd_init();
+void hd_first_frame();
+void hd_fail(const char* text);
+char* hd_query(const char* name);  // malloc'd value, null when absent
+}
+
+namespace plat::web {
+namespace {
+Scene* g_scene = nullptr;
+DomView* g_view = nullptr;
+double g_last = 0;
+bool g_down = false;
+Vec2 g_downAt;
+
+void Frame() {
+  double now = emscripten_get_now();
+  float dt = static_cast<float>(std::clamp((now - g_last) / 1000.0, 0.0, 0.1));
+  g_last = now;
+  g_scene->Tick(dt);
+  g_view->Sync();
+}
+}  // namespace
+
+void InitPage() { hd_init(); }
+
+bool AddStandIns(const std::string& assetsDir, const std::string& listFile) {
+  namespace fs = std::filesystem;
+  std::ifstream list(fs::path(assetsDir) / listFile);
+  if (!list) return false;
+  std::string line;
+  std::error_code ec;
+  while (std::getline(list, line)) {
+    if (line.empty() || !Resources::IsSafePath(line)) continue;
+    fs::path p = fs::path(assetsDir) / line;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream(p, std::ios::binary | std::ios::app);
+  }
+  return true;
+}
+
+void RunPage(Scene& scene, DomView& view) {
+  g_scene = &scene;
+  g_view = &view;
+  g_last = emscripten_get_now();
+  view.Sync();
+  hd_first_frame();
+  emscripten_set_main_loop(Frame, 0, 0);
+}
+
+void ShowFailure(const std::string& text) {
+  Log(text);
+  hd_fail(text.c_str());
+}
+
+std::string QueryParam(const std::string& name, bool* has) {
+  char* v = hd_query(name.c_str());
+  if (has) *has = v != nullptr;
+  if (!v) return {};
+  std::string out(v);
+  std::free(v);
+  return out;
+}
+
+}  // namespace plat::web
+
+using plat::web::g_scene;
+
+// Pointer events from the page, in design units (y up): 0 down, 1 up, 2 move (mouse), 3 cancel.
+// A tap is a press and a release on the same control, as on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y) {
+  if (!g_scene) return;
+  plat::Vec2 p{x, y};
+  switch (kind) {
+    case 0:
+      plat::web::g_down = true;
+      plat::web::g_downAt = p;
+      g_scene->PointerMove(p);
+      break;
+    case 1:
+      if (plat::web::g_down) {
+        plat::web::g_down = false;
+        auto a = g_scene->HitTest(plat::web::g_downAt), b = g_scene->HitTest(p);
+        if (a.control && a.control == b.control) g_scene->TapAt(p);
+      }
+      break;
+    case 2: g_scene->PointerMove(p); break;
+    default: plat::web::g_down = false; break;
+  }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_key(const char* name) {
+  if (g_scene && name) plat::Input::PressKey(name);
+}

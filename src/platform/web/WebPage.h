@@ -1,0 +1,25 @@
+// The web page around the scene: the frame loop on requestAnimationFrame, pointer and key input, asset stand-ins.
+#pragma once
+#include <string>
+
+namespace plat {
+class Scene;
+namespace web {
+class DomView;
+
+// Sets up the page (stage, input listeners, live regions); call before the game boots.
+void InitPage();
+// Pictures and sounds stay files the browser fetches; the virtual file system gets an empty
+// stand-in for each path listed (one per line, relative to the assets folder), so resource
+// lookups find them. False when the list cannot be read.
+bool AddStandIns(const std::string& assetsDir, const std::string& listFile);
+// Draws the first frame now, then runs one frame per animation frame of the browser. Returns at once;
+// the scene and the view must live as long as the page.
+void RunPage(Scene& scene, DomView& view);
+// Shows why the game could not start, on the page and in the console.
+void ShowFailure(const std::string& text);
+// The value of a query parameter of the page's address ("?seed=3"), empty when absent; true in has.
+std::string QueryParam(const std::string& name, bool* has = nullptr);
+
+}  // namespace web
+}  // namespace plat

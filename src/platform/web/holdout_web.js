@@ -1,0 +1,338 @@
+// The browser side of the web backend: scene elements in the DOM, pointer and key input, audio, localStorage.
+//
+// Every screen object that has been visible gets one absolutely positioned <div> (by id) inside
+// the stage, nested like the scene tree, so alpha groups and scales compose as CSS opacity and
+// transforms do. The stage is the 720x1280 design canvas, scaled to fit the window.
+mergeInto(LibraryManager.library, {
+  $HD: {
+    els: [],            // id -> element; 0 is the stage
+    stage: null,
+    scale: 1,
+    live: [],           // live regions by index: [journal log, toast status]
+    audio: [],          // source id -> {el, timer, url}
+    blocked: [],        // loop sources the autoplay policy refused before the first gesture
+    unlocked: false,
+    fit: function () {
+      var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+      var k = Math.min(vw / 720, vh / 1280);
+      HD.scale = k;
+      var s = HD.stage.style;
+      s.transform = 'scale(' + k + ')';
+      s.left = Math.round((vw - 720 * k) / 2) + 'px';
+      s.top = Math.round((vh - 1280 * k) / 2) + 'px';
+    },
+    design: function (e) {
+      var r = HD.stage.getBoundingClientRect();
+      return [(e.clientX - r.left) / HD.scale, 1280 - (e.clientY - r.top) / HD.scale];
+    },
+    str: function (ptr) { return ptr ? UTF8ToString(ptr) : ''; },
+    cssColor: function (hex, alphaOut) {
+      // "#rrggbb" or "#rrggbbaa"; the alpha byte is returned apart so it can join the element's opacity.
+      var m = /^#([0-9a-fA-F]{6})([0-9a-fA-F]{2})?$/.exec(hex);
+      if (!m) { alphaOut[0] = 1; return '#ffffff'; }
+      alphaOut[0] = m[2] ? parseInt(m[2], 16) / 255 : 1;
+      return '#' + m[1];
+    },
+    unlock: function () {
+      if (HD.unlocked) return;
+      HD.unlocked = true;
+      var waiting = HD.blocked;
+      HD.blocked = [];
+      waiting.forEach(function (a) { if (a.wanted) a.el.play().catch(function () {}); });
+    },
+  },
+
+  hd_init__deps: ['$HD', 'malloc', 'free'],
+  hd_init: function () {
+    HD.stage = document.getElementById('stage');
+    HD.els[0] = HD.stage;
+    HD.live = [document.getElementById('live-journal'), document.getElementById('live-toast')];
+    HD.fit();
+    window.addEventListener('resize', HD.fit);
+    var down = false;
+    var send = function (kind, e) {
+      var p = HD.design(e);
+      Module._hd_pointer(kind, p[0], p[1]);
+    };
+    var target = document.getElementById('screen');
+    target.addEventListener('pointerdown', function (e) {
+      if (!e.isPrimary || e.button > 0) return;
+      down = true;
+      HD.unlock();
+      send(0, e);
+      e.preventDefault();
+    });
+    target.addEventListener('pointerup', function (e) {
+      if (!e.isPrimary || !down) return;
+      down = false;
+      send(1, e);
+      e.preventDefault();
+    });
+    target.addEventListener('pointercancel', function () { down = false; Module._hd_pointer(3, 0, 0); });
+    target.addEventListener('pointermove', function (e) { if (e.pointerType === 'mouse') send(2, e); });
+    target.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    window.addEventListener('keydown', function (e) {
+      HD.unlock();
+      if (e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
+      var k = e.key;
+      if (k === 'Escape' || /^[a-zA-Z0-9]$/.test(k)) {
+        var name = k === 'Escape' ? k : k.toUpperCase();
+        var len = lengthBytesUTF8(name) + 1, p = _malloc(len);
+        stringToUTF8(name, p, len);
+        Module._hd_key(p);
+        _free(p);
+      }
+    });
+  },
+
+  hd_create__deps: ['$HD'],
+  hd_create: function (id) {
+    var el = document.createElement('div');
+    el.className = 'o';
+    el._g = 0;  // graphic nodes (picture, label) come first, child objects after them
+    HD.els[id] = el;
+  },
+
+  // Puts the element under its parent, right after the element of its previous sibling.
+  hd_place__deps: ['$HD'],
+  hd_place: function (id, parentId, prevId) {
+    var el = HD.els[id], parent = HD.els[parentId], prev = prevId ? HD.els[prevId] : null;
+    var before = prev ? prev.nextSibling : (parent.childNodes[parent._g || 0] || null);
+    if (before === el) return;  // already in place
+    parent.insertBefore(el, before);
+  },
+
+  hd_remove__deps: ['$HD'],
+  hd_remove: function (id) {
+    var el = HD.els[id];
+    if (el && el.parentNode) el.parentNode.removeChild(el);
+    delete HD.els[id];
+  },
+
+  hd_attr__deps: ['$HD'],
+  hd_attr: function (id, name, value) {
+    HD.els[id].setAttribute(HD.str(name), HD.str(value));
+  },
+
+  // The object's own rectangle in its parent's box (design units, y down) and its scale about the pivot.
+  hd_box__deps: ['$HD'],
+  hd_box: function (id, left, top, w, h, ox, oy, sx, sy) {
+    var s = HD.els[id].style;
+    s.left = left + 'px';
+    s.top = top + 'px';
+    s.width = w + 'px';
+    s.height = h + 'px';
+    if (sx === 1 && sy === 1) {
+      s.transform = '';
+    } else {
+      s.transformOrigin = ox + 'px ' + oy + 'px';
+      s.transform = 'scale(' + sx + ',' + sy + ')';
+    }
+  },
+
+  // Shown or hidden (inactive, scale 0), and the alpha of the object's group.
+  hd_show__deps: ['$HD'],
+  hd_show: function (id, shown, opacity) {
+    var s = HD.els[id].style;
+    s.display = shown ? '' : 'none';
+    s.opacity = opacity >= 1 ? '' : String(opacity);
+    // Fully transparent groups leave the accessibility tree as they leave the picture.
+    s.visibility = opacity <= 0 ? 'hidden' : '';
+  },
+
+  // The object's picture: a game SVG file, a plain colour, or the hatched box of a missing picture.
+  hd_image__deps: ['$HD'],
+  hd_image: function (id, url, color, alpha, preserve, missing) {
+    var el = HD.els[id], u = HD.str(url), a = [1];
+    var c = HD.cssColor(HD.str(color), a);
+    var tinted = c.toLowerCase() !== '#ffffff';
+    var want = (u && !tinted && !missing) ? 'IMG' : 'DIV';
+    var g = el._img;
+    if (!g || g.tagName !== want) {
+      var fresh = document.createElement(want);
+      fresh.className = 'g';
+      if (want === 'IMG') { fresh.alt = ''; fresh.draggable = false; fresh.decoding = 'async'; }
+      if (g) el.replaceChild(fresh, g);
+      else { el.insertBefore(fresh, el.firstChild); el._g++; }
+      g = el._img = fresh;
+    }
+    var s = g.style;
+    if (want === 'DIV') {
+      g.className = missing ? 'g missing' : 'g';
+      s.backgroundImage = s.webkitMaskImage = s.maskImage = '';
+      s.backgroundColor = '';
+    }
+    if (want === 'IMG') {
+      var src = encodeURI(u);
+      if (g.getAttribute('src') !== src) g.setAttribute('src', src);
+      s.objectFit = preserve ? 'contain' : 'fill';
+    } else if (missing) {
+      // the hatched box comes from the stylesheet
+    } else if (u) {
+      // A tinted picture: the colour multiplies the drawing, the drawing's own alpha cuts it out.
+      var img = 'url("' + encodeURI(u) + '")', fit = preserve ? 'contain' : '100% 100%';
+      s.backgroundImage = img;
+      s.backgroundSize = fit;
+      s.backgroundColor = c;
+      s.backgroundBlendMode = 'multiply';
+      s.webkitMaskImage = s.maskImage = img;
+      s.webkitMaskSize = s.maskSize = fit;
+      s.webkitMaskRepeat = s.maskRepeat = 'no-repeat';
+      s.webkitMaskPosition = s.maskPosition = 'center';
+      s.backgroundRepeat = 'no-repeat';
+      s.backgroundPosition = 'center';
+    } else {
+      s.backgroundColor = c;
+    }
+    var o = alpha * a[0];
+    s.opacity = o >= 1 ? '' : String(Math.max(0, o));
+  },
+
+  // The object's label: rich-text runs as spans of real text. Runs are "color\x1fflags\x1fsize\x1ftext"
+  // joined by "\x1e"; flags holds "b" and/or "i".
+  hd_text__deps: ['$HD'],
+  hd_text: function (id, runs, size, color, alpha, align, valign, bold, wrap, lineSpacing) {
+    var el = HD.els[id], t = el._txt;
+    if (!t) {
+      t = el._txt = document.createElement('div');
+      t.className = 't';
+      t.appendChild(document.createElement('div'));
+      el.insertBefore(t, el._img ? el._img.nextSibling : el.firstChild);
+      el._g++;
+    }
+    var a = [1], s = t.style, body = t.firstChild;
+    s.color = HD.cssColor(HD.str(color), a);
+    s.fontSize = size + 'px';
+    s.fontWeight = bold ? 'bold' : '';
+    s.lineHeight = String(lineSpacing);
+    s.justifyContent = valign === 1 ? 'center' : valign === 2 ? 'flex-end' : 'flex-start';
+    s.textAlign = align === 1 ? 'center' : align === 2 ? 'right' : 'left';
+    s.whiteSpace = wrap ? 'pre-wrap' : 'pre';
+    var o = alpha * a[0];
+    s.opacity = o >= 1 ? '' : String(Math.max(0, o));
+    var parts = HD.str(runs).split('\x1e');
+    while (body.firstChild) body.removeChild(body.firstChild);
+    parts.forEach(function (p) {
+      var f = p.split('\x1f');
+      var text = f.slice(3).join('\x1f');
+      if (!f[0] && !f[1] && f[2] === '0') {
+        body.appendChild(document.createTextNode(text));
+        return;
+      }
+      var span = document.createElement('span');
+      if (f[0]) span.style.color = f[0].slice(0, 7);
+      if (f[1].indexOf('b') >= 0) span.style.fontWeight = 'bold';
+      if (f[1].indexOf('i') >= 0) span.style.fontStyle = 'italic';
+      if (f[2] !== '0') span.style.fontSize = f[2] + 'px';
+      span.textContent = text;
+      body.appendChild(span);
+    });
+  },
+
+  // A new line for a screen reader: region 0 is the journal (a log), 1 the toast (a status).
+  hd_live__deps: ['$HD'],
+  hd_live: function (region, text) {
+    var r = HD.live[region];
+    if (!r) return;
+    var p = document.createElement('p');
+    p.textContent = HD.str(text);
+    if (region === 1) while (r.firstChild) r.removeChild(r.firstChild);
+    r.appendChild(p);
+    while (r.childNodes.length > 20) r.removeChild(r.firstChild);
+  },
+
+  // The first frame is built: it shows in the next paint, when the time is taken.
+  hd_first_frame: function () {
+    var loading = document.getElementById('loading');
+    if (loading) loading.parentNode.removeChild(loading);
+    requestAnimationFrame(function () {
+      if (window.__holdoutFirstFrame === undefined) window.__holdoutFirstFrame = performance.now();
+    });
+  },
+
+  hd_fail: function (text) {
+    var box = document.getElementById('loading') || document.body.appendChild(document.createElement('pre'));
+    box.id = 'failure';
+    box.setAttribute('role', 'alert');
+    box.textContent = UTF8ToString(text);
+  },
+
+  hd_query__deps: ['malloc'],
+  hd_query: function (name) {
+    var v = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (v === null) return 0;
+    var len = lengthBytesUTF8(v) + 1, p = _malloc(len);
+    stringToUTF8(v, p, len);
+    return p;
+  },
+
+  // ---- audio: one <audio> element per source, so a source replays and stops its own clip.
+  hd_audio_play__deps: ['$HD'],
+  hd_audio_play: function (id, url, loop, volume, delay) {
+    var a = HD.audio[id];
+    if (!a) {
+      a = HD.audio[id] = {el: new Audio(), timer: 0, url: '', wanted: false};
+      a.el.preload = 'auto';
+      a.el.addEventListener('ended', function () { a.wanted = false; });
+    }
+    var u = encodeURI(HD.str(url));
+    if (a.url !== u) { a.url = u; a.el.src = u; }
+    a.el.loop = !!loop;
+    a.el.volume = Math.max(0, Math.min(1, volume));
+    if (a.timer) clearTimeout(a.timer);
+    a.timer = 0;
+    a.wanted = true;
+    var start = function () {
+      a.timer = 0;
+      try { a.el.currentTime = 0; } catch (e) {}
+      var p = a.el.play();
+      if (p && p.catch) p.catch(function () {
+        // Refused before the first tap (autoplay policy): music waits for it, one-shots are dropped.
+        if (a.el.loop && !HD.unlocked) HD.blocked.push(a);
+        else a.wanted = false;
+      });
+    };
+    if (delay > 0) a.timer = setTimeout(start, delay * 1000);
+    else start();
+  },
+  hd_audio_stop__deps: ['$HD'],
+  hd_audio_stop: function (id) {
+    var a = HD.audio[id];
+    if (!a) return;
+    if (a.timer) clearTimeout(a.timer);
+    a.timer = 0;
+    a.wanted = false;
+    a.el.pause();
+  },
+  hd_audio_playing__deps: ['$HD'],
+  hd_audio_playing: function (id) {
+    var a = HD.audio[id];
+    return a && a.wanted ? 1 : 0;
+  },
+  hd_audio_forget__deps: ['$HD'],
+  hd_audio_forget: function (id) {
+    var a = HD.audio[id];
+    if (!a) return;
+    if (a.timer) clearTimeout(a.timer);
+    a.el.pause();
+    a.el.removeAttribute('src');
+    delete HD.audio[id];
+  },
+
+  // ---- localStorage (absent or refusing in some private modes: then nothing is kept)
+  hd_ls_get__deps: ['malloc'],
+  hd_ls_get: function (key) {
+    var v = null;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) {}
+    if (v === null) return 0;
+    var len = lengthBytesUTF8(v) + 1, p = _malloc(len);
+    stringToUTF8(v, p, len);
+    return p;
+  },
+  hd_ls_set: function (key, value) {
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+  },
+  hd_ls_remove: function (key) {
+    try { window.localStorage.removeItem(UTF8ToString(key)); return 1; } catch (e) { return 0; }
+  },
+});

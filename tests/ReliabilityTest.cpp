@@ -1,0 +1,131 @@
+// Reliability: the faults the fuzzers found (one regression test each) and the soak checks themselves.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "DriverTestUtil.h"
+#include "Sim.h"
+#include "day/SaveAndReload.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Day 1 of a new game on the shipped content, as the sim bot reaches it.
+void StartDay1(TestGame& g) {
+  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerItem","index":0},"method":"Click"})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm"})");
+  g.Advance(0.5);
+  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame"})");
+  g.Advance(2.2);
+}
+
+void EndDay(TestGame& g) {
+  g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"OverDay"},"method":"OverThisDay"})");
+  g.Advance(4.3);
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (auto& x : v) s += x + "\n";
+  return s;
+}
+
+bool AnyHas(const std::vector<std::string>& v, const std::string& what) {
+  for (auto& x : v)
+    if (x.find(what) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// Found by fuzz_driver: a malformed command holding bytes that are not UTF-8 made the
+// driver's error answer throw while it was written, which ended the process.
+TEST(ReliabilityFuzzFindings, MalformedCommandWithInvalidUtf8IsAnsweredNotFatal) {
+  TestGame g;
+  g.Boot();
+  for (std::string line : {std::string("{\"\xff\xfe!cmd\":\"call\"") , std::string("\xc3("), std::string("{\"cmd\":\"st\xe2\x82"),
+                           std::string("[\"\xed\xa0\x80\"")}) {
+    json a = g.Cmd(line);
+    ASSERT_TRUE(a.is_object()) << line;
+    EXPECT_FALSE(a["ok"].get<bool>());
+    EXPECT_EQ(a["error"].get<std::string>().rfind("malformed command", 0), 0u) << a.dump();
+  }
+  EXPECT_TRUE(g.Cmd(R"({"cmd":"state"})")["ok"].get<bool>()) << "the driver keeps running";
+}
+
+// The soak checks must see what they look for: each fault, made by hand, is reported.
+TEST(ReliabilitySoakChecks, EachStepInvariantReportsItsFault) {
+  struct Case {
+    const char* name;
+    std::function<void(TestGame&)> make;
+    const char* report;
+  } cases[] = {
+      {"a backpack key removed", [](TestGame&) { PlayerAttribute::getInstance().backpack.erase("gunCount"); },
+       "other keys than the ten"},
+      {"a backpack key added", [](TestGame&) { PlayerAttribute::getInstance().backpack["knifeCount"] = 1; },
+       "other keys than the ten"},
+      {"food below 0", [](TestGame&) { PlayerAttribute::getInstance().backpack["foodCount"] = -1; }, "foodCount is -1"},
+      {"water below 0", [](TestGame&) { PlayerAttribute::getInstance().backpack["waterCount"] = -3; }, "waterCount is -3"},
+      {"both panels shown",
+       [](TestGame& g) {
+         g.scene().Find("Canvas/GameView/ChoicePanel")->SetScale(1.f);
+         g.scene().Find("Canvas/GameView/FinishPanel")->SetScale(1.f);
+       },
+       "both shown"},
+      {"an internal error", [](TestGame&) { plat::Log("internal error: something"); }, "log: internal error"},
+      {"nothing to tap, nothing running",
+       [](TestGame& g) {
+         for (auto* v : g.scene().root()->children()) v->SetScale(0.f);
+         for (auto* v : g.scene().Find("Canvas")->children()) v->SetScale(0.f);
+         g.scene().tweens().Clear();
+       },
+       "stalled"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g;
+    g.Boot();
+    StartDay1(g);
+    Driver d(g.scene());
+    auto clean = StepInvariantBreaks(g.scene(), d);
+    ASSERT_TRUE(clean.empty()) << Joined(clean);
+    c.make(g);
+    auto found = StepInvariantBreaks(g.scene(), d);
+    EXPECT_TRUE(AnyHas(found, c.report)) << Joined(found);
+  }
+}
+
+TEST(ReliabilitySoakChecks, SaveRoundTripHoldsAfterADayEndAndSeesATamperedSave) {
+  TestGame g;
+  g.Boot();
+  StartDay1(g);
+  EndDay(g);
+  ASSERT_EQ(PlayerAttribute::getInstance().day, 2);
+  auto clean = SaveRoundTripBreaks(g.scene());
+  EXPECT_TRUE(clean.empty()) << Joined(clean);
+
+  // A save that does not hold the play state (another journal entry) is reported.
+  EndDay(g);
+  auto* sr = g.scene().FindWithTag("Canvas")->GetComponent<SaveAndReload>();
+  SaveAndReload::Data d;
+  std::string why;
+  ASSERT_TRUE(SaveAndReload::FromText(*plat::Prefs::Get().Get("data"), d, why)) << why;
+  d.gardenGrowthDay += 5;
+  plat::Prefs::Get().Set("data", SaveAndReload::ToText(d));
+  auto found = SaveRoundTripBreaks(g.scene());
+  EXPECT_TRUE(AnyHas(found, "the save differs from the play state: gardenGrowthDay")) << Joined(found);
+
+  // A save from another day is reported, not compared.
+  d.day += 1;
+  plat::Prefs::Get().Set("data", SaveAndReload::ToText(d));
+  found = SaveRoundTripBreaks(g.scene());
+  EXPECT_TRUE(AnyHas(found, "saved day")) << Joined(found);
+  (void)sr;
+}

@@ -1,0 +1,53 @@
+// holdout in the browser: boots the game on the web backend (DOM view, browser audio, localStorage).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Scene.h"
+#include "platform/web/DomView.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebPrefs.h"
+
+namespace web = plat::web;
+
+int main() {
+  plat::SetLogEcho(true);  // the console
+  web::InitPage();
+  GameOptions opts;
+  opts.assets = "assets";  // the packed tables and scene, with stand-ins for the fetched pictures and sounds
+  bool dev = false;
+  web::QueryParam("dev", &dev);
+  opts.dev = dev;
+  std::string seed = web::QueryParam("seed");
+  if (!seed.empty()) {
+    std::string err;
+    if (!ParseOptions({"--seed", seed}, opts, err)) plat::Log("holdout: " + err);
+  }
+  if (!web::AddStandIns("assets", "web-files.txt"))
+    plat::Log("holdout: no list of the page's pictures and sounds; they will be reported missing");
+  plat::Prefs::Use(web::OpenLocalStoragePrefs("holdout:"));
+  static web::WebAudio audio;
+  plat::Audio::SetBackend(&audio);
+
+  // Game and view live as long as the page: main returns while the frame loop goes on.
+  auto* game = new Game;
+  std::vector<std::string> messages;
+  int status = 0;
+  if (!game->Boot(opts, messages, status)) {
+    std::string text = "坚守 could not start:";
+    for (auto& m : messages) text += "\n" + m;
+    web::ShowFailure(text);
+    return status;
+  }
+  plat::Scene& scene = game->scene();
+  auto* view = new web::DomView(scene);
+  view->AddLiveRegion(scene.Find("Canvas/GameView/Journal"), web::LiveKind::Log);
+  view->AddLiveRegion(scene.FindWithTag("Tips"), web::LiveKind::Status);
+  web::RunPage(scene, *view);
+  return 0;
+}
