@@ -15,10 +15,12 @@ TARGETS=${*:-csv check save scene driver}
 for t in $TARGETS; do
   mkdir -p "$BUILD/corpus/$t" "$BUILD/artifacts/$t"
   cp fuzz/corpus/"$t"/* "$BUILD/corpus/$t/"
+  dict=""
+  [ -f "fuzz/$t.dict" ] && dict="-dict=fuzz/$t.dict"
   # -max_len: a whole table set or a saved game with long lists; -timeout: a run that takes
   # this long is a hang, not slow content.
   "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 -max_len=8192 \
-    -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t/" "$BUILD/corpus/$t" \
+    -print_final_stats=1 $dict -artifact_prefix="$BUILD/artifacts/$t/" "$BUILD/corpus/$t" \
     >"$BUILD/artifacts/$t/log.txt" 2>&1 &
 done
 wait || true

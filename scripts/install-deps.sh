@@ -5,7 +5,7 @@
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config
-libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-wqy-microhei time"
 if [ "${1:-}" = fuzz ]; then

@@ -221,4 +221,5 @@ TEST(PresentationHelpers, PopupsBobbingPulseAndHoverFollowTheirTimings) {
   plat::headless::RunFrames(s, 60);  // 2.5 s: the second toast's fade-out is over
   EXPECT_FLOAT_EQ(toastGroup->alpha(), 0.f);
   EXPECT_EQ(s.tweens().activeCount(), 3u) << "only the two bobbing panels and the pulse still run";
+  plat::Scene::SetCurrent(nullptr);
 }

@@ -318,5 +318,6 @@ TEST(LoadData, FillsOnlyEmptyTablesWhenTheSceneIsCreated) {
 
   clearTables();
   plat::Resources::SetDataDir("");
+  plat::Scene::SetCurrent(nullptr);
   fs::remove_all(onlyPlayers);
 }

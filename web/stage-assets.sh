@@ -13,7 +13,13 @@ find . -type f \( -name '*.csv' -o -name '*.json' -o -name '*.txt' \) | sort | w
 done
 find . -type f \( -name '*.svg' -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' \) | sort | while read -r f; do
   mkdir -p "$out/assets/$(dirname "$f")"
-  cp "$f" "$out/assets/$f"
+  if [ "${f##*.}" = svg ] && ! grep -q preserveAspectRatio "$f"; then
+    # The game stretches a picture to its rectangle (as the desktop renderer does); a browser
+    # keeps a drawing's proportions unless the drawing says otherwise.
+    sed '0,/<svg /s//<svg preserveAspectRatio="none" /' "$f" > "$out/assets/$f"
+  else
+    cp "$f" "$out/assets/$f"
+  fi
   echo "${f#./}"
 done > "$out/pack/assets/web-files.txt"
 cp "$page" "$out/index.html"

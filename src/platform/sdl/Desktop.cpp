@@ -1,5 +1,6 @@
 // The desktop game loop (window, input, audio, redraw on change) and offscreen screenshots.
 #include "platform/sdl/Desktop.h"
+#include "platform/sdl/PngWriter.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -52,10 +53,7 @@ bool RenderToPng(Scene& scene, const std::string& font, const std::string& file,
       SDL_RenderFlush(r);
     }
     SDL_DestroyRenderer(r);
-    if (IMG_SavePNG(surf, file.c_str()) != 0) {
-      err = "cannot write " + file + ": " + IMG_GetError();
-      ok = false;
-    }
+    ok = WritePng(surf, file, err);
   }
   SDL_FreeSurface(surf);
   return ok;

@@ -72,7 +72,7 @@ std::string Num(float v) {
 
 void DomView::AddLiveRegion(GameObject* root, LiveKind kind) {
   if (!root) return;
-  live_.push_back({root, kind});
+  live_.push_back(Live{root, kind, 0.f, false, {}});
   version_ = ~uint64_t{0};
   if (auto it = nodes_.find(root); it != nodes_.end()) hd_attr(it->second.id, "aria-hidden", "true");
 }
@@ -84,6 +84,7 @@ DomView::Node& DomView::Create(GameObject* o) {
   n.hasImage = o->GetComponent<Image>() != nullptr;
   n.hasText = o->GetComponent<Text>() != nullptr;
   hd_create(n.id);
+  hd_attr(n.id, "data-name", o->name.c_str());  // lets tests and the inspector tell the elements apart
   for (auto& l : live_)
     if (l.root == o) hd_attr(n.id, "aria-hidden", "true");
   return n;

@@ -24,6 +24,11 @@ class DomView {
   // Brings the DOM up to date with the scene; false when nothing had changed since the last call.
   bool Sync();
   size_t elementCount() const { return nodes_.size(); }
+  // The id of the object's element, 0 when it has none.
+  int ElementOf(GameObject* o) const {
+    auto it = nodes_.find(o);
+    return it == nodes_.end() ? 0 : it->second.id;
+  }
 
  private:
   struct Node {

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/Tween.h"
 #include "platform/web/DomView.h"
 
 extern "C" {
@@ -103,6 +104,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y) {
     case 2: g_scene->PointerMove(p); break;
     default: plat::web::g_down = false; break;
   }
+}
+
+// The element of the control a tap at a design point would reach (0 for none): the page's
+// window.__holdoutControlAt, so tests wait until a control can be tapped as a player would.
+extern "C" EMSCRIPTEN_KEEPALIVE int hd_control_at(float x, float y) {
+  if (!g_scene || !plat::web::g_view) return 0;
+  auto hit = g_scene->HitTest({x, y});
+  return hit.control ? plat::web::g_view->ElementOf(hit.control) : 0;
+}
+
+// Animations running now (window.__holdoutAnimations): screenshots wait for a still screen.
+extern "C" EMSCRIPTEN_KEEPALIVE int hd_animations() {
+  return g_scene ? static_cast<int>(g_scene->tweens().activeCount()) : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hd_key(const char* name) {

@@ -51,3 +51,11 @@ std::unique_ptr<PrefStore> OpenLocalStoragePrefs(const std::string& prefix) {
 }
 
 }  // namespace plat::web
+
+namespace plat {
+// The page has no SQLite and no files of its own: a store file cannot be opened here.
+std::unique_ptr<PrefStore> OpenSqlitePrefs(const std::string& file) {
+  Log("prefs: no preference files in the browser (" + file + "); the page keeps its save in localStorage");
+  return nullptr;
+}
+}  // namespace plat

@@ -71,6 +71,12 @@ mergeInto(LibraryManager.library, {
     target.addEventListener('pointercancel', function () { down = false; Module._hd_pointer(3, 0, 0); });
     target.addEventListener('pointermove', function (e) { if (e.pointerType === 'mouse') send(2, e); });
     target.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    window.__holdoutControlAt = function (clientX, clientY) {
+      var p = HD.design({clientX: clientX, clientY: clientY});
+      var id = Module._hd_control_at(p[0], p[1]);
+      return id ? HD.els[id] || null : null;
+    };
+    window.__holdoutAnimations = function () { return Module._hd_animations(); };
     window.addEventListener('keydown', function (e) {
       HD.unlock();
       if (e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;

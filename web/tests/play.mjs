@@ -1,0 +1,170 @@
+// Plays the web page on a phone-sized touch screen in Debian's chromium: a new game, a choice, a day's end,
+// then a reload that continues the saved game on the same day. Taps go to the screen as a finger's would.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { launch, phone, root, serve } from './lib.mjs';
+
+const shotDir = process.env.HOLDOUT_WEB_SHOTS || join(root, 'shots');
+const docShot = process.env.HOLDOUT_WEB_DOC_SHOT;  // also write the event panel there (docs/screenshots)
+const T = 20000;
+
+const server = await serve();
+const browser = await launch();
+let failed = false;
+try {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('console', (m) => { if (/Aborted|exception|RuntimeError/i.test(m.text())) problems.push('console: ' + m.text()); });
+  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+
+  const step = (s) => console.log('web: ' + s);
+  const label = (text) => page.locator('#stage .t > div').getByText(text, { exact: true }).filter({ visible: true }).first();
+  const named = (name) => page.locator(`#stage [data-name="${name}"]`).filter({ visible: true });
+
+  // Waits until the element shows at full strength and a tap at its centre reaches the control it belongs to
+  // (nothing fading over it, no transition covering the screen): the game's own hit test says so.
+  async function tap(locator) {
+    await locator.waitFor({ state: 'visible', timeout: T });
+    const handle = await locator.elementHandle();
+    const at = await page.waitForFunction((el) => {
+      for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
+        const s = getComputedStyle(e);
+        if (s.display === 'none' || Number(s.opacity) < 1) return false;
+      }
+      const r = el.getBoundingClientRect();
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      const control = window.__holdoutControlAt(x, y);
+      return control && (control === el || control.contains(el) || el.contains(control)) ? [x, y] : false;
+    }, handle, { timeout: T, polling: 50 });
+    const [x, y] = await at.jsonValue();
+    await page.touchscreen.tap(x, y);
+  }
+  // A still screen for a screenshot: no animation running (a few seconds at most).
+  async function still() {
+    await page.waitForFunction(() => window.__holdoutAnimations() === 0, null, { timeout: 2500, polling: 50 })
+      .catch(() => step('(animations still running; taking the picture anyway)'));
+  }
+  const tapText = (text) => tap(label(text));
+
+  // Distinct colours of a screenshot, counted by the browser itself from the PNG.
+  async function colours(png) {
+    const probe = await context.newPage();
+    const n = await probe.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return seen.size;
+    }, png.toString('base64'));
+    await probe.close();
+    return n;
+  }
+  async function shot(name, extra) {
+    await page.waitForFunction(() => [...document.images].every((i) => i.complete), null, { timeout: T });
+    const png = await page.screenshot();
+    mkdirSync(shotDir, { recursive: true });
+    writeFileSync(join(shotDir, name), png);
+    if (extra) {
+      mkdirSync(dirname(extra), { recursive: true });
+      writeFileSync(extra, png);
+    }
+    const n = await colours(png);
+    step(`${name}: ${n} colours`);
+    assert.ok(n >= 200, `${name} looks blank: only ${n} distinct colours`);
+  }
+
+  step('load the page');
+  await page.goto(server.url + '?seed=1');
+  await page.waitForFunction(() => window.__holdoutFirstFrame !== undefined, null, { timeout: T });
+  await label('新的生活').waitFor({ timeout: T });
+  const live = await page.evaluate(() => ['live-journal', 'live-toast'].map((id) => document.getElementById(id).getAttribute('aria-live')));
+  assert.deepEqual(live, ['polite', 'polite'], 'the journal and the toast are polite live regions');
+  await shot('web-menu.png');
+
+  step('start a new game');
+  await tapText('新的生活');
+  await tapText('阿吉');
+  await tapText('就是我');
+  step('skip the narration');
+  await tapText('跳过');
+
+  step('the first event');
+  const choices = named('ChoicePanel').locator('[data-name="ChoiceButton"]');
+  await choices.first().waitFor({ timeout: T });
+  await still();
+  const title = await named('ChoicePanel').locator('[data-name="Title"]').innerText();
+  assert.ok(title.trim().length > 0, 'the event panel has a title');
+  await shot('web-event.png', docShot);
+
+  step('play a choice');
+  // Tap the first button of whichever panel is open until the event is over; a refused choice
+  // (a toast) moves on to the next button.
+  const panelText = () => page.evaluate(() => [...document.querySelectorAll('#stage [data-name$="Panel"]')]
+    .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
+    .map((e) => e.innerText).join('|'));
+  const openButtons = () => page.locator('#stage [data-name="ChoicePanel"], #stage [data-name="FinishPanel"]')
+    .filter({ visible: true }).locator('[data-name="ChoiceButton"]').filter({ visible: true });
+  let pick = 0, played = 0;
+  for (let i = 0; i < 12 && (await openButtons().count()) > 0; ++i) {
+    const buttons = openButtons();
+    const count = await buttons.count();
+    const before = await panelText();
+    const toastBefore = await page.locator('#live-toast').innerText();
+    await tap(buttons.nth(Math.min(pick, count - 1)));
+    await page.waitForFunction(([b, t]) => {
+      const now = [...document.querySelectorAll('#stage [data-name$="Panel"]')]
+        .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
+        .map((e) => e.innerText).join('|');
+      return now !== b || document.getElementById('live-toast').innerText !== t;
+    }, [before, toastBefore], { timeout: T, polling: 50 });
+    if ((await panelText()) === before) pick += 1;  // refused: the toast told why
+    else { pick = 0; played += 1; }
+  }
+  assert.ok(played > 0, 'a choice was played');
+  assert.equal(await openButtons().count(), 0, 'the event panels closed');
+
+  step('end the day');
+  await tapText('结束这一天');
+  await page.waitForTimeout(6000);
+  await page.screenshot({ path: join(shotDir, 'debug-dayend.png') });
+  await label('第2天').waitFor({ timeout: T });
+  await page.waitForFunction(() => document.getElementById('live-toast').innerText.includes('已自动保存'), null, { timeout: T });
+  const journal = await page.locator('#live-journal p').count();
+  assert.ok(journal > 0, 'the journal line was announced');
+  const saved = await page.evaluate(() => localStorage.getItem('holdout:data'));
+  assert.ok(saved && JSON.parse(saved), 'the game saved itself to localStorage');
+
+  const day = () => page.waitForFunction(() => {
+    const d = document.querySelector('#stage [data-name="CurrentDay"]');
+    return d && d.getClientRects().length && d.innerText.trim();
+  }, null, { timeout: T }).then((h) => h.jsonValue());
+  assert.equal(await day(), '第2天', 'the status panel shows day 2');
+
+  step('reload and continue');
+  await page.reload();
+  await page.waitForFunction(() => window.__holdoutFirstFrame !== undefined, null, { timeout: T });
+  await tapText('继续');
+  await label('第2天').waitFor({ timeout: T });
+  assert.equal(await day(), '第2天', 'the saved game continues on day 2');
+
+  assert.deepEqual(problems, [], 'no errors on the page');
+  step('passed');
+} catch (e) {
+  failed = true;
+  console.error('web: FAILED: ' + (e && e.stack ? e.stack : e));
+} finally {
+  await browser.close();
+  await server.close();
+}
+process.exit(failed ? 1 : 0);
