@@ -138,6 +138,7 @@ try {
   await tapText('结束这一天');
   await page.waitForTimeout(6000);
   await page.screenshot({ path: join(shotDir, 'debug-dayend.png') });
+  console.log(await page.evaluate(() => [document.getElementById('live-toast').outerHTML, document.getElementById('live-journal').outerHTML]));
   await label('第2天').waitFor({ timeout: T });
   await page.waitForFunction(() => document.getElementById('live-toast').innerText.includes('已自动保存'), null, { timeout: T });
   const journal = await page.locator('#live-journal p').count();
