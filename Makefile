@@ -1,5 +1,5 @@
 # Two commands matter: `make play` and `make test`. The rest serve development.
-.PHONY: play test bench deps build clean fuzz
+.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -21,6 +21,7 @@ build-test/build.ninja:
 test: deps build-test/build.ninja
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@./web/tests/run.sh
 
 build-bench/build.ninja:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLDOUT_TESTS=OFF -DHOLDOUT_BENCH=ON
@@ -41,5 +42,24 @@ fuzz: deps build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# The web page (Emscripten; Debian's package wants its node modules on NODE_PATH).
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8080
+
+deps-web:
+	@./scripts/install-deps.sh web
+
+build-web/build.ninja:
+	$(WEB_ENV) emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
+
+web-build: build-web/build.ninja
+	$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+web: deps-web web-build
+
+serve-web: web
+	@echo "serve-web: Holdout on http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web
+
 clean:
-	rm -rf build-release build-test build-bench
+	rm -rf build-release build-test build-bench build-web

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FuzzGame.h"
+#include "day/OverDay.h"
 #include "day/SaveAndReload.h"
 #include "platform/Prefs.h"
 #include "platform/headless/Headless.h"
@@ -19,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Saving what was restored must give a save the game reads back.
     sr->SaveData();
     if (!sr->ReloadData()) __builtin_trap();
-    plat::headless::RunFrames(scene, 2);
+    // And the day it restored can be ended: the day step works on every restored value.
+    if (auto* od = scene.FindComponent<OverDay>()) {
+      od->OverThisDay();
+      plat::headless::RunFrames(scene, 270);
+    }
   }
   fuzz::DrainLog();
   return 0;

@@ -124,6 +124,14 @@ bool ReadFloat(const ojson& v, float& out) {
   return true;
 }
 
+// A wrong value as the log line shows it: scalars as written (long texts cut), a list or an
+// object by its kind only, since writing out a deeply nested one would exhaust the stack.
+std::string Shown(const ojson& v) {
+  if (v.is_structured()) return v.type_name();
+  std::string s = v.dump(-1, ' ', false, ojson::error_handler_t::replace);
+  return s.size() > 80 ? s.substr(0, 80) + "..." : s;
+}
+
 template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() : nullptr; }
 
 bool InTable(const std::vector<int>& ids, const OrderedMap<int, LoadEventData::EventData>& table, int& bad) {
@@ -195,7 +203,7 @@ bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& wh
         },
         k.member);
     if (!ok) {
-      why = std::string("键 ") + k.name + " 的类型不对: " + v.dump();
+      why = std::string("键 ") + k.name + " 的类型不对: " + Shown(v);
       return false;
     }
   }

@@ -100,4 +100,23 @@ OrderedMap<int, int> DrawChanges(const LoadChoiceData::ChoiceData& row, const Pl
   return changes;
 }
 
+Entry FindEntry(int eventId, const LoadEventData& events, const LoadChoiceData& choices) {
+  Entry e;
+  auto ev = events.dbDictionary.find(eventId);
+  if (ev == events.dbDictionary.end()) {
+    plat::Log("events: no event " + std::to_string(eventId) + " to enter, no panel opened");
+    return e;
+  }
+  e.event = &ev->second;
+  int choiceId = ev->second.openEvent;
+  auto row = choices.dbDictionary.find(choiceId);
+  if (row == choices.dbDictionary.end()) {
+    plat::Log("events: event " + std::to_string(eventId) + " opens choice " + std::to_string(choiceId) +
+              ", which does not exist; no panel opened");
+    return e;
+  }
+  e.row = &row->second;
+  return e;
+}
+
 }  // namespace choice

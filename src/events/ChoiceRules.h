@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/LoadChoiceData.h"
+#include "data/LoadEventData.h"
 #include "platform/OrderedMap.h"
 
 class PlayerAttribute;
@@ -18,6 +19,13 @@ namespace choice {
 std::string PieceAt(const std::vector<std::string>& pieces, size_t i);
 // A decimal integer, or `fallback` when the text is not one.
 int IntOr(const std::string& text, int fallback);
+
+// An event and its entry choice row, as both ways of entering an event look them up.
+struct Entry {
+  const LoadEventData::EventData* event = nullptr;
+  const LoadChoiceData::ChoiceData* row = nullptr;  // null (and logged) when either is missing
+};
+Entry FindEntry(int eventId, const LoadEventData& events, const LoadChoiceData& choices);
 
 // The parts of a choice row a panel is built from.
 struct Panel {

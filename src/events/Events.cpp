@@ -182,21 +182,12 @@ void Events::ClearAllEvents() {
 
 void Events::EnterEvent(int eventId) {
   TakeReferences();
-  auto ev = _loadEventData->dbDictionary.find(eventId);
-  if (ev == _loadEventData->dbDictionary.end()) {
-    plat::Log("events: no event " + std::to_string(eventId) + " to enter, no panel opened");
-    return;
-  }
-  int choiceId = ev->second.openEvent;
-  auto row = _loadChoiceData->dbDictionary.find(choiceId);
-  if (row == _loadChoiceData->dbDictionary.end()) {
-    plat::Log("events: event " + std::to_string(eventId) + " opens choice " + std::to_string(choiceId) +
-              ", which does not exist; no panel opened");
-    return;
-  }
-  const auto& c = row->second;
+  choice::Entry entry = choice::FindEntry(eventId, *_loadEventData, *_loadChoiceData);
+  if (!entry.row) return;
+  int choiceId = entry.event->openEvent;
+  const auto& c = *entry.row;
   const PlayerAttribute& pa = *_playerAttribute;
-  choice::Panel p = choice::ReadPanel(c, ev->second.name);
+  choice::Panel p = choice::ReadPanel(c, entry.event->name);
   // The first event honours the gun condition only; the buff condition is for cards.
   choice::ApplyConditions(c, pa, false, p.targets);
   OrderedMap<int, int> changes = choice::DrawChanges(c, pa, false);

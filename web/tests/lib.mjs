@@ -6,7 +6,8 @@ import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const root = resolve(fileURLToPath(import.meta.url), '../../../build-web');
+export const root = process.env.HOLDOUT_WEB_ROOT ? resolve(process.env.HOLDOUT_WEB_ROOT)
+  : resolve(fileURLToPath(import.meta.url), '../../../build-web');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',

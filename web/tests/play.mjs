@@ -16,7 +16,8 @@ try {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   const problems = [];
-  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('pageerror', (e) => { problems.push('page error: ' + e.message); console.error('web: page error: ' + e.stack); });
+  if (process.env.HOLDOUT_WEB_CONSOLE) page.on('console', (m) => console.log('console: ' + m.text()));
   page.on('console', (m) => { if (/Aborted|exception|RuntimeError/i.test(m.text())) problems.push('console: ' + m.text()); });
   page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
   page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
@@ -92,6 +93,18 @@ try {
   assert.deepEqual(live, ['polite', 'polite'], 'the journal and the toast are polite live regions');
   await shot('web-menu.png');
 
+  step('the portrait canvas fits phones from 360x640 to 430x932, and a desktop window');
+  for (const [w, h] of [[360, 640], [430, 932], [1280, 800], [390, 844]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await page.waitForFunction(([w, h]) => {
+      const r = document.getElementById('stage').getBoundingClientRect();
+      const k = Math.min(w / 720, h / 1280);
+      const near = (a, b) => Math.abs(a - b) < 1.5;
+      return near(r.width, 720 * k) && near(r.height, 1280 * k) && r.left >= -0.5 && r.top >= -0.5 &&
+        r.right <= w + 0.5 && r.bottom <= h + 0.5 && (near(r.width, w) || near(r.height, h));
+    }, [w, h], { timeout: T });
+  }
+
   step('start a new game');
   await tapText('新的生活');
   await tapText('阿吉');
@@ -136,9 +149,6 @@ try {
 
   step('end the day');
   await tapText('结束这一天');
-  await page.waitForTimeout(6000);
-  await page.screenshot({ path: join(shotDir, 'debug-dayend.png') });
-  console.log(await page.evaluate(() => [document.getElementById('live-toast').outerHTML, document.getElementById('live-journal').outerHTML]));
   await label('第2天').waitFor({ timeout: T });
   await page.waitForFunction(() => document.getElementById('live-toast').innerText.includes('已自动保存'), null, { timeout: T });
   const journal = await page.locator('#live-journal p').count();
@@ -147,7 +157,7 @@ try {
   assert.ok(saved && JSON.parse(saved), 'the game saved itself to localStorage');
 
   const day = () => page.waitForFunction(() => {
-    const d = document.querySelector('#stage [data-name="CurrentDay"]');
+    const d = document.querySelector('#stage [data-name="Status"] > [data-name="Day"]');
     return d && d.getClientRects().length && d.innerText.trim();
   }, null, { timeout: T }).then((h) => h.jsonValue());
   assert.equal(await day(), '第2天', 'the status panel shows day 2');

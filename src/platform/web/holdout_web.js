@@ -216,10 +216,12 @@ mergeInto(LibraryManager.library, {
     s.whiteSpace = wrap ? 'pre-wrap' : 'pre';
     var o = alpha * a[0];
     s.opacity = o >= 1 ? '' : String(Math.max(0, o));
-    var parts = HD.str(runs).split('\x1e');
+    var encoded = HD.str(runs);
     while (body.firstChild) body.removeChild(body.firstChild);
-    parts.forEach(function (p) {
+    if (!encoded) return;
+    encoded.split('\x1e').forEach(function (p) {
       var f = p.split('\x1f');
+      if (f.length < 4) return;
       var text = f.slice(3).join('\x1f');
       if (!f[0] && !f[1] && f[2] === '0') {
         body.appendChild(document.createTextNode(text));

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The browser tests in `make test`: they need Emscripten, chromium and npm; without them they are
+# skipped with a message, so `make test` passes on a machine that has only the desktop tools.
+set -eu
+cd "$(dirname "$0")/../.."
+missing=""
+command -v emcc >/dev/null 2>&1 || missing="$missing emscripten"
+command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 || missing="$missing chromium"
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
+if [ -n "$missing" ]; then
+  echo "web tests: skipped (not installed:$missing; \`./scripts/install-deps.sh --web\` installs them)"
+  exit 0
+fi
+make --no-print-directory web-build
+cd web/tests
+# Reinstall playwright-core only when the lock file changed since the last install.
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+echo "web tests: a phone-sized page in chromium"
+node play.mjs
