@@ -302,6 +302,34 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
       {"the lowest moral score", set("goodAndEvil", -2147483648LL), true},
       {"the largest injury", set("injured", 3.4028234e38), true},
       {"the largest sickness", set("sick", 3.4028234e38), true},
+      {"the last day there is", set("day", 2147483647), false},
+      {"the hungriest survivor", set("hungry", -2147483648LL), false},
+      {"the most sated survivor", set("hungry", 2147483647), false},
+      {"the thirstiest survivor", set("thirsty", -2147483648LL), false},
+      {"the least thirsty survivor", set("thirsty", 2147483647), false},
+      {"a garden growing for ever", with([](ojson& j) { j["gardenLevel"] = 1; j["gardenGrowthDay"] = 2147483647; }), false},
+      {"a well flowing for ever", with([](ojson& j) { j["wellLevel"] = 1; j["wellgrowthDay"] = 2147483647; }), false},
+      {"facilities worn for ever",
+       with([](ojson& j) {
+         j["gardenLevel"] = j["trapLevel"] = j["wellLevel"] = 1;
+         j["gardenUseCount"] = j["trapUseCount"] = j["wellUseCount"] = 2147483647;
+       }),
+       false},
+      // The same counters at the largest value taken: a million days on.
+      {"day a million", set("day", 1000000), true},
+      {"hunger and thirst a million either way",
+       with([](ojson& j) {
+         j["hungry"] = -1000000;
+         j["thirsty"] = 1000000;
+       }),
+       true},
+      {"growth and wear a million days on",
+       with([](ojson& j) {
+         j["gardenLevel"] = j["trapLevel"] = j["wellLevel"] = 1;
+         j["gardenGrowthDay"] = j["wellgrowthDay"] = 1000000;
+         j["gardenUseCount"] = j["trapUseCount"] = j["wellUseCount"] = 1000000;
+       }),
+       true},
       {"a giant buff list", set("buffs", ojson(std::vector<int>(200000, 2001))), true},
       {"a giant repeat list", set("repeatEventIds", ojson(std::vector<int>(200000, 101))), true},
       {"a giant end list", set("endEventIds", ojson(std::vector<int>(200000, 102))), true},

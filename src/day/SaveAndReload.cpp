@@ -219,7 +219,12 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
   if (d.gameMode < 1 || d.gameMode > 5) return fail("未知的 gameMode " + std::to_string(d.gameMode));
   if (!LoadPlayerData::getInstance().dbDictionary.contains(d.playerId))
     return fail("角色表里没有 playerId " + std::to_string(d.playerId));
-  if (d.day < 1) return fail("day 超出范围: " + std::to_string(d.day));
+  // Counters the day step moves on by one: a hand-edited value at the end of the int range
+  // would overflow there. No game comes near this many days.
+  const int kCounterLimit = 1000000;
+  if (d.day < 1 || d.day > kCounterLimit) return fail("day 超出范围: " + std::to_string(d.day));
+  if (d.hungry < -kCounterLimit || d.hungry > kCounterLimit) return fail("hungry 超出范围: " + std::to_string(d.hungry));
+  if (d.thirsty < -kCounterLimit || d.thirsty > kCounterLimit) return fail("thirsty 超出范围: " + std::to_string(d.thirsty));
   if (d.time < 0 || d.time > 30) return fail("time 超出范围: " + std::to_string(d.time));
 
   // A level past the facility's last upgrade would read costs and yields that do not exist.
@@ -243,7 +248,7 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
                 {"wellUseCount", d.wellUseCount},     {"gardenGrowthDay", d.gardenGrowthDay},
                 {"wellgrowthDay", d.wellgrowthDay}};
   for (const auto& c : counts)
-    if (c.value < 0) return fail(std::string(c.key) + " 超出范围: " + std::to_string(c.value));
+    if (c.value < 0 || c.value > kCounterLimit) return fail(std::string(c.key) + " 超出范围: " + std::to_string(c.value));
   if (d.trapState != 0 && d.trapState != 1 && d.trapState != 3)
     return fail("trapState 超出范围: " + std::to_string(d.trapState));
 

@@ -85,6 +85,19 @@ try {
     assert.ok(n >= 200, `${name} looks blank: only ${n} distinct colours`);
   }
 
+  // Every play() of an audio element, and whether the browser let it sound.
+  await context.addInitScript(() => {
+    window.__plays = [];
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      const entry = { src: this.src, ok: null };
+      window.__plays.push(entry);
+      const p = play.call(this);
+      p.then(() => { entry.ok = true; }, () => { entry.ok = false; });
+      return p;
+    };
+  });
+
   step('load the page');
   await page.goto(server.url + '?seed=1');
   await page.waitForFunction(() => window.__holdoutFirstFrame !== undefined, null, { timeout: T });
@@ -109,9 +122,12 @@ try {
   await tapText('新的生活');
   await tapText('阿吉');
   await tapText('就是我');
+  // The menu music, held back by the browser until the first tap, sounds now.
+  await page.waitForFunction(() => window.__plays.some((p) => p.ok && /Music\/menu\.ogg$/.test(p.src)), null, { timeout: T });
   step('skip the narration');
   await tapText('跳过');
 
+  await page.waitForFunction(() => window.__plays.some((p) => p.ok && /Music\/game\.ogg$/.test(p.src)), null, { timeout: T });
   step('the first event');
   const choices = named('ChoicePanel').locator('[data-name="ChoiceButton"]');
   await choices.first().waitFor({ timeout: T });

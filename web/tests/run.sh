@@ -8,7 +8,7 @@ command -v emcc >/dev/null 2>&1 || missing="$missing emscripten"
 command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 || missing="$missing chromium"
 command -v npm >/dev/null 2>&1 || missing="$missing npm"
 if [ -n "$missing" ]; then
-  echo "web tests: skipped (not installed:$missing; \`./scripts/install-deps.sh --web\` installs them)"
+  echo "web tests: skipped (not installed:$missing; \`./scripts/install-deps.sh web\` installs them)"
   exit 0
 fi
 make --no-print-directory web-build
