@@ -456,8 +456,8 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
 
   const int kRuns = 20;
   int withSave = 0;
-  int lastDay = 0;
-  long savesSeen = 0;  // saves completed before the kills, as told by the day they stored
+  std::pair<int, int> last{0, 0};  // (run, save number) of the last save read
+  long savesSeen = 0;  // saves completed before the kills, as told by the save number they stored
   for (int run = 0; run < kRuns; ++run) {
     int in[2];
     ASSERT_EQ(pipe(in), 0);
@@ -479,13 +479,13 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
       std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
       kill(pid, SIGKILL);
     });
-    // Each save differs from the last: a new day, a longer list, other floats.
+    // Each save differs from the last: a new day, a longer list, other floats. The run goes
+    // into the moral score and the save number into the day, so every save is told apart.
     for (int i = 1;; ++i) {
-      int day = run * 100000 + i;
       std::string cmds =
           json{{"cmd", "set"},
                {"target", {{"record", "PlayerAttribute"}}},
-               {"fields", {{"day", day}, {"sick", 0.1 * (i % 40)}, {"buffs", std::vector<int>(i % 50, 2001)}}}}
+               {"fields", {{"day", i}, {"goodAndEvil", run}, {"sick", 0.1 * (i % 40)}, {"buffs", std::vector<int>(i % 50, 2001)}}}}
               .dump() +
           "\n" + R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"SaveData"})" + "\n";
       if (write(in[1], cmds.data(), cmds.size()) < 0) break;  // the game is gone
@@ -515,9 +515,10 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
     std::string why;
     ASSERT_TRUE(SaveAndReload::FromText(*text, d, why)) << "run " << run << ": " << why << "\n" << *text;
     EXPECT_TRUE(sr->Acceptable(d, why)) << "run " << run << ": " << why;
-    EXPECT_GE(d.day, lastDay) << "the old save or a newer one";
-    lastDay = d.day;
-    if (d.day / 100000 == run) savesSeen += d.day % 100000;
+    std::pair<int, int> now{d.goodAndEvil, d.day};
+    EXPECT_GE(now, last) << "the old save or a newer one";
+    last = now;
+    if (d.goodAndEvil == run) savesSeen += d.day;
     plat::Prefs::Get().Set("data", *text);
     EXPECT_TRUE(sr->ReloadData()) << "run " << run;
   }
