@@ -18,7 +18,8 @@ static void Usage() {
                "  holdout --screenshot FILE.png [--driver-script FILE] [--assets DIR] [--seed N]\n"
                "  holdout --headless --driver [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
-               "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n";
+               "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n"
+               "              [--check-invariants]\n";
 }
 
 int main(int argc, char** argv) {

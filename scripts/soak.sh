@@ -24,6 +24,10 @@ mkdir -p "$LOGS"
 
 [ -x "$HOLDOUT" ] || { echo "soak: no binary at $HOLDOUT (run make test first, or set HOLDOUT)" >&2; exit 2; }
 
+# Play a copy, so that a rebuild during a long soak does not pull the binary from under it.
+cp "$HOLDOUT" "$LOGS/holdout"
+HOLDOUT="$LOGS/holdout"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 

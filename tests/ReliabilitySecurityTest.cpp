@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,7 +41,7 @@ class OpenWatch {
     if (fd_ >= 0) close(fd_);
   }
   bool ok() const { return fd_ >= 0 && wd_ >= 0; }
-  // The names opened since the last call.
+  // The names of the files opened since the last call.
   std::vector<std::string> Opened() {
     std::vector<std::string> names;
     alignas(inotify_event) char buf[4096];
@@ -49,7 +50,8 @@ class OpenWatch {
       if (n <= 0) break;
       for (char* p = buf; p < buf + n;) {
         auto* e = reinterpret_cast<inotify_event*>(p);
-        names.push_back(e->len ? e->name : "(the folder)");
+        // Listing the folder (a file manager, git) is not reading a file in it.
+        if (e->len && !(e->mask & IN_ISDIR)) names.push_back(e->name);
         p += sizeof(inotify_event) + e->len;
       }
     }
@@ -105,10 +107,18 @@ TEST(ReliabilitySecurity, ResourcePathsLeavingTheAssetsFolderAreRefusedLoggedAnd
     EXPECT_TRUE(LogHas(plat::TakeLogLines(), "resource: refused path " + p));
   }
   EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
-  // The watch does see an open.
-  plat::ReadFile(kOutside / "secret.json");
-  EXPECT_FALSE(watch.Opened().empty());
   plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+
+  // The watch does see an open (in a folder of its own: the tests run side by side).
+  const fs::path dir = fs::temp_directory_path() / ("holdout-watch-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "f") << "x";
+  OpenWatch seen(dir);
+  plat::ReadFile(dir / "f");
+  auto opened = seen.Opened();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.front(), "f");
+  fs::remove_all(dir);
 }
 
 TEST(ReliabilitySecurity, SceneFileIncludesPicturesAndClipsCannotLeaveTheAssetsFolder) {
@@ -376,7 +386,10 @@ TEST(ReliabilitySecurity, TheDriverRejectsWhatItDoesNotUnderstand) {
       {"", "malformed command"},
       {"{", "malformed command"},
       {"{\"cmd\":\"state\"} trailing", "malformed command"},
-      {std::string(100000, '[') + std::string(100000, ']'), "a command is a JSON object"},
+      {std::string(100000, '[') + std::string(100000, ']'), "nested more than 64 levels deep"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"buffs":)" + std::string(100000, '[') +
+           std::string(100000, ']') + "}}",
+       "nested more than 64 levels deep"},
       {"[]", "a command is a JSON object"},
       {"42", "a command is a JSON object"},
       {"\"state\"", "a command is a JSON object"},

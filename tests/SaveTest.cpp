@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -454,7 +455,9 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
   checker.Boot(FixturePath("dayend"));
   auto* sr = checker.scene().FindWithTag("Canvas")->GetComponent<SaveAndReload>();
 
-  const int kRuns = 20;
+  // HOLDOUT_KILL_RUNS sets the number of kills for a long run (the test run does 20).
+  const char* runsEnv = std::getenv("HOLDOUT_KILL_RUNS");
+  const int kRuns = runsEnv && std::atoi(runsEnv) > 0 ? std::atoi(runsEnv) : 20;
   int withSave = 0;
   std::pair<int, int> last{0, 0};  // (run, save number) of the last save read
   long savesSeen = 0;  // saves completed before the kills, as told by the save number they stored
