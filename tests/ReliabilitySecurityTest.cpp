@@ -27,8 +27,23 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-const fs::path kRoot = fs::path(HOLDOUT_TEST_FIXTURES) / "reliability" / "assets";
-const fs::path kOutside = fs::path(HOLDOUT_TEST_FIXTURES) / "reliability" / "outside";
+// The fixture folders, copied for this process: the watch below must see only this test's
+// opens, not those of a parallel test, an editor or git reading the source tree.
+struct PrivateFixtures {
+  fs::path dir;
+  PrivateFixtures() {
+    dir = fs::temp_directory_path() / ("holdout-reliability-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::copy(fs::path(HOLDOUT_TEST_FIXTURES) / "reliability", dir, fs::copy_options::recursive);
+  }
+  ~PrivateFixtures() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+const PrivateFixtures kFixtures;
+const fs::path kRoot = kFixtures.dir / "assets";
+const fs::path kOutside = kFixtures.dir / "outside";
 
 // Sees every open of a file in a folder (inotify), to show that a refused path was never opened.
 class OpenWatch {
@@ -163,7 +178,7 @@ TEST(ReliabilitySecurity, SceneFileIncludesPicturesAndClipsCannotLeaveTheAssetsF
 
 TEST(ReliabilitySecurity, SoundCellsLeavingTheSoundFolderStopTheGameAndAreRefusedInPlay) {
   // Before play: the checker names each cell, and the game does not start on such tables.
-  const fs::path tables = fs::path(HOLDOUT_TEST_FIXTURES) / "reliability" / "sounds";
+  const fs::path tables = kFixtures.dir / "sounds";
   auto messages = CheckTables(tables, fs::path(HOLDOUT_SOURCE_ASSETS));
   std::vector<std::string> texts;
   for (auto& m : messages) texts.push_back(FormatMessage(m));
