@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/JsonDepth.h"
 #include "platform/Component.h"
 #include "platform/Input.h"
 #include "platform/Inspect.h"
@@ -119,30 +120,10 @@ void Driver::SetScreenshotHook(std::function<bool(plat::Scene&, const std::strin
   g_screenshot = std::move(fn);
 }
 
-// The deepest nesting of lists and objects in a JSON text (brackets inside texts do not count).
-static size_t NestingDepth(const std::string& text) {
-  size_t depth = 0, deepest = 0;
-  bool inText = false, escaped = false;
-  for (char c : text) {
-    if (inText) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inText = false;
-    } else if (c == '"') {
-      inText = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 std::string Driver::HandleLine(const std::string& line) {
   // Copying a value nested thousands deep recurses once per level and exhausts the stack;
   // no command needs more than a few levels.
-  if (NestingDepth(line) > 64)
+  if (plat::JsonNestingDepth(line) > 64)
     return json{{"ok", false}, {"error", "malformed command: nested more than 64 levels deep"}}.dump();
   json cmd;
   try {

@@ -18,6 +18,7 @@
 #include "facilities/Garden.h"
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
+#include "platform/JsonDepth.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -143,26 +144,6 @@ bool InTable(const std::vector<int>& ids, const OrderedMap<int, LoadEventData::E
   return true;
 }
 
-// The deepest nesting of lists and objects in a JSON text (brackets inside texts do not count).
-size_t NestingDepth(const std::string& text) {
-  size_t depth = 0, deepest = 0;
-  bool inText = false, escaped = false;
-  for (char c : text) {
-    if (inText) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inText = false;
-    } else if (c == '"') {
-      inText = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 std::vector<int> Reversed(const std::vector<int>& v) { return {v.rbegin(), v.rend()}; }
 
 }  // namespace
@@ -184,7 +165,7 @@ std::string SaveAndReload::ToText(const Data& d) {
 bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& why) {
   // The saved game is two levels deep. Building a value nested thousands deep copies it
   // level by level (recursively) and exhausts the stack, so such a text is refused unread.
-  if (NestingDepth(text) > 16) {
+  if (plat::JsonNestingDepth(text) > 16) {
     why = "嵌套太深";
     return false;
   }
