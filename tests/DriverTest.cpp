@@ -223,3 +223,26 @@ TEST(PresentationHelpers, PopupsBobbingPulseAndHoverFollowTheirTimings) {
   EXPECT_EQ(s.tweens().activeCount(), 3u) << "only the two bobbing panels and the pulse still run";
   plat::Scene::SetCurrent(nullptr);
 }
+
+// The game view's menu control is the way to the exit panel on a phone (no Escape key there).
+TEST(ExitPanel, TheMenuControlOpensItAndLeavingShowsTheMenu) {
+  TestGame g;
+  g.Boot();
+  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerItem","index":5},"method":"Click"})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm"})");
+  g.Advance(1);
+  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame"})");
+  g.Advance(2.5);
+  g.Cmd(R"({"cmd":"call","target":{"component":"PanelBG"},"method":"Click"})");
+  json r = g.Cmd(R"({"cmd":"tap","text":"菜单"})");
+  ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+  json views = g.State()["views"];
+  EXPECT_NE(std::find(views.begin(), views.end(), "ExitPanel"), views.end()) << views.dump();
+  r = g.Cmd(R"({"cmd":"tap","text":"离开"})");
+  ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+  json st = g.State();
+  EXPECT_EQ(st["music"], json::array({"MenuBGM"}));
+  EXPECT_NE(std::find(st["views"].begin(), st["views"].end(), "MenuView"), st["views"].end());
+  EXPECT_EQ(std::find(st["views"].begin(), st["views"].end(), "ExitPanel"), st["views"].end());
+}
