@@ -7,7 +7,7 @@
 #include "platform/JsonDepth.h"
 #include "platform/Component.h"
 #include "platform/Input.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"

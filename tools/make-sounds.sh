@@ -95,8 +95,8 @@ ogg $t/f2.wav "$fx/footsteps.ogg" -2
 hit $t/gb.wav 0.3 whitenoise 2500 9000
 glass=()
 i=0
-for spec in "0 3100" "0.03 4700" "0.07 3900" "0.12 5600" "0.18 4300" "0.26 6200" "0.35 3500"; do
-  set -- $spec
+for hit in "0 3100" "0.03 4700" "0.07 3900" "0.12 5600" "0.18 4300" "0.26 6200" "0.35 3500"; do
+  set -- $hit
   ping $t/sh$i.wav 0.35 "$2"
   delay $t/sh$i.wav $t/shd$i.wav "$1"
   glass+=($t/shd$i.wav)
@@ -128,8 +128,8 @@ ogg $t/sr2.wav "$fx/siren.ogg" -3
 gen $t/rn.wav synth 2 pinknoise sinc 500-6000 tremolo 0.7 25
 rain=($t/rn.wav)
 i=0
-for spec in "0.2 2600" "0.55 3100" "0.9 2300" "1.3 2900" "1.6 2500"; do
-  set -- $spec
+for hit in "0.2 2600" "0.55 3100" "0.9 2300" "1.3 2900" "1.6 2500"; do
+  set -- $hit
   ping $t/dr$i.wav 0.05 "$2"
   "${S[@]}" $t/dr$i.wav $t/drv$i.wav vol 0.5 pad "$1"
   rain+=($t/drv$i.wav)
@@ -218,8 +218,8 @@ ogg $t/dk2.wav "$ui/drink.ogg" -4
 # medicine: pills rattling in a small bottle.
 med=()
 i=0
-for spec in "0 3200" "0.05 4100" "0.09 3700" "0.16 4500" "0.21 3400" "0.3 3900" "0.36 4300"; do
-  set -- $spec
+for hit in "0 3200" "0.05 4100" "0.09 3700" "0.16 4500" "0.21 3400" "0.3 3900" "0.36 4300"; do
+  set -- $hit
   ping $t/pl$i.wav 0.04 "$2" triangle
   delay $t/pl$i.wav $t/pld$i.wav "$1"
   med+=($t/pld$i.wav)
@@ -256,8 +256,8 @@ ogg $t/tk3.wav "$ui/take.ogg" -7
 gen $t/wa.wav synth 1.5 pinknoise sinc 400-2500 tremolo 13 40 fade h 0.15 1.5 0.4
 wat=($t/wa.wav)
 i=0
-for spec in "0.1 500-900" "0.35 600-1100" "0.6 450-800" "0.85 700-1200" "1.1 550-950"; do
-  set -- $spec
+for hit in "0.1 500-900" "0.35 600-1100" "0.6 450-800" "0.85 700-1200" "1.1 550-950"; do
+  set -- $hit
   gen $t/bb$i.wav synth 0.07 sine "$2" fade q 0.01 0.07 0.04 vol 0.5 pad "$1"
   wat+=($t/bb$i.wav)
   i=$((i + 1))
@@ -342,8 +342,8 @@ for _ in $(seq 20); do hbs+=($t/hb.wav); done
 join $t/pulse.wav "${hbs[@]}"
 genN 2 $t/gd.wav synth 24 sawtooth %-31 sine %-24 lowpass 280 tremolo 0.15 40 vol 0.7
 far=($t/pulse.wav $t/gd.wav)
-for spec in "3.6 6 4" "9.6 5 4" "14.4 1 5" "19.2 -6 4"; do
-  set -- $spec
+for hit in "3.6 6 4" "9.6 5 4" "14.4 1 5" "19.2 -6 4"; do
+  set -- $hit
   tone $t/far$1.wav "$2" "$3" 0.35
   "${S[@]}" $t/far$1.wav $t/fard$1.wav pad "$1"
   far+=($t/fard$1.wav)

@@ -11,7 +11,7 @@
 #include "facilities/Well.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"

@@ -8,7 +8,7 @@
 #include "data/Cells.h"
 #include "data/LoadRecordData.h"
 #include "platform/Audio.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"

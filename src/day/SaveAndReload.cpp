@@ -19,7 +19,7 @@
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
 #include "platform/JsonDepth.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Scene.h"

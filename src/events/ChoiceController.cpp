@@ -9,7 +9,7 @@
 #include "events/ChoiceButoon.h"
 #include "events/EventController.h"
 #include "platform/Audio.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
@@ -31,22 +31,22 @@ void SetScale(plat::GameObject* o, float s) {
 // "*" and the amount without its sign (also for the most negative int).
 std::string Count(long long amount) { return "*" + std::to_string(std::llabs(amount)); }
 
-struct ItemRowSpec {
+struct CountRow {
   int code;
   const char* icon;
 };
 // Bandage comes before material here, as the panels have always shown them.
-constexpr ItemRowSpec kCountRows[] = {
+constexpr CountRow kCountRows[] = {
     {3, "Sprites/backpack/food"},     {4, "Sprites/backpack/water"},   {5, "Sprites/backpack/medicine"},
     {7, "Sprites/backpack/bandage"},  {6, "Sprites/backpack/material"}, {8, "Sprites/backpack/gun"},
     {9, "Sprites/backpack/manual"},   {10, "Sprites/backpack/gloves"},  {11, "Sprites/backpack/lantern"},
     {12, "Sprites/backpack/manual2"}};
-struct PercentRowSpec {
+struct PercentRow {
   int code;
   const char* icon;
   const char* key;
 };
-constexpr PercentRowSpec kPercentRows[] = {{103, "Sprites/backpack/food", "foodCount"},
+constexpr PercentRow kPercentRows[] = {{103, "Sprites/backpack/food", "foodCount"},
                                            {104, "Sprites/backpack/water", "waterCount"},
                                            {105, "Sprites/backpack/medicine", "medicineCount"},
                                            {106, "Sprites/backpack/material", "materialCount"},

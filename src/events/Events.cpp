@@ -12,7 +12,7 @@
 #include "events/ChoiceController.h"
 #include "events/ChoiceRules.h"
 #include "events/EventController.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"

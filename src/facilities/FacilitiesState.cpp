@@ -6,7 +6,7 @@
 #include "facilities/Garden.h"
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Scene.h"
 
 namespace {

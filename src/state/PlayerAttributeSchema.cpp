@@ -1,7 +1,7 @@
 // The survivor as the driver sees it: every field by name, and the value-code operations.
 #include <nlohmann/json.hpp>
 
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Schema.h"
 #include "state/PlayerAttribute.h"
 

@@ -7,7 +7,7 @@
 #include "day/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"

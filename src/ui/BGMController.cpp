@@ -2,7 +2,7 @@
 #include "ui/BGMController.h"
 
 #include "platform/Audio.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 

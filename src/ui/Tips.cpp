@@ -1,7 +1,7 @@
 // Toast messages.
 #include "ui/Tips.h"
 
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"

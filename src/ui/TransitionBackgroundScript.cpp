@@ -2,7 +2,7 @@
 #include "ui/TransitionBackgroundScript.h"
 
 #include "platform/Input.h"
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"

@@ -84,7 +84,7 @@ DomView::Node& DomView::Create(GameObject* o) {
   n.hasImage = o->GetComponent<Image>() != nullptr;
   n.hasText = o->GetComponent<Text>() != nullptr;
   hd_create(n.id);
-  hd_attr(n.id, "data-name", o->name.c_str());  // lets tests and the inspector tell the elements apart
+  hd_attr(n.id, "data-name", o->name.c_str());  // lets tests and the browser's developer tools tell the elements apart
   for (auto& l : live_)
     if (l.root == o) hd_attr(n.id, "aria-hidden", "true");
   return n;

@@ -1,5 +1,5 @@
 // Object snapshots and the registry of state sections.
-#include "platform/Inspect.h"
+#include "platform/Snapshot.h"
 
 #include <vector>
 
