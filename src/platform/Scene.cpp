@@ -169,6 +169,15 @@ static void CollectRunnable(GameObject* o, std::vector<Component*>& out) {
   }
 }
 
+// Still in this scene's tree (not removed during the frame) and active all the way up.
+static bool InTreeAndActive(const GameObject* g, const GameObject* root) {
+  for (; g; g = g->parent()) {
+    if (g == root) return true;
+    if (!g->activeSelf()) return false;
+  }
+  return false;
+}
+
 void Scene::Tick(float dt) {
   Scene* prev = g_current;
   g_current = this;
@@ -187,13 +196,11 @@ void Scene::Tick(float dt) {
       c->Start();
     }
   }
-  // Frames see only components alive at the start of the frame; removals are deferred.
-  run.clear();
-  CollectRunnable(root_.get(), run);
+  // The same list serves the frame: objects made by the start steps start next frame, and
+  // objects removed at once stay allocated (detached) until the frame ends.
   for (auto* c : run) {
     if (!c->started) continue;
-    GameObject* g = c->gameObject;
-    if (!g || g->parent() == nullptr || !g->activeInHierarchy()) continue;
+    if (!InTreeAndActive(c->gameObject, root_.get())) continue;
     c->Update();
   }
 
