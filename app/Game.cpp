@@ -44,6 +44,8 @@ bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int
   }
   scene_ = std::make_unique<plat::Scene>();
   plat::Scene::SetCurrent(scene_.get());
+  // The canvas has its height before anything reads a position.
+  scene_->SetScreen({static_cast<float>(opts.screenW), static_cast<float>(opts.screenH)});
   auto errors = plat::SceneLoader::Load(*scene_, opts.scene);
   if (!errors.empty()) {
     messages = errors;
@@ -89,12 +91,13 @@ bool ParseOptions(const std::vector<std::string>& args, GameOptions& o, std::str
     else if (a == "--font") { if (!value(v)) return false; o.font = v; }
     else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
     else if (a == "--driver-script") { if (!value(v)) return false; o.driverScript = v; }
-    else if (a == "--window") {
+    else if (a == "--size" || a == "--window") {
       if (!value(v)) return false;
-      if (!ParseSize(v, o.windowW, o.windowH)) {
-        error = "--window wants WxH, such as 540x960";
+      if (!ParseSize(v, o.screenW, o.screenH)) {
+        error = a + " wants WxH (100 to 16384 each), such as 390x844";
         return false;
       }
+      o.screenGiven = true;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       try {

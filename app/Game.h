@@ -17,8 +17,11 @@ struct GameOptions {
   bool headless = false;
   bool driver = false;
   std::string scene = "Scenes/main";
+  // The screen's shape (--size): headless it only shapes the canvas and the screenshots; the
+  // window opens at this size when it is given, else at 540x960.
+  int screenW = 720, screenH = 1280;
+  bool screenGiven = false;
   // Desktop
-  int windowW = 540, windowH = 960;
   bool fullscreen = false;
   std::string font;
   std::string screenshot;       // write one frame to this PNG and exit

@@ -14,9 +14,9 @@
 
 static void Usage() {
   std::cerr << "usage:\n"
-               "  holdout [--assets DIR] [--window WxH] [--fullscreen] [--font FILE] [--dev] [--seed N]\n"
-               "  holdout --screenshot FILE.png [--driver-script FILE] [--assets DIR] [--seed N]\n"
-               "  holdout --headless --driver [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
+               "  holdout [--assets DIR] [--size WxH] [--fullscreen] [--font FILE] [--dev] [--seed N]\n"
+               "  holdout --screenshot FILE.png [--driver-script FILE] [--size WxH] [--assets DIR] [--seed N]\n"
+               "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
                "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n"
                "              [--check-invariants]\n";

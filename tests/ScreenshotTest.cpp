@@ -214,6 +214,35 @@ TEST_F(ScreenshotTest, LabelsPicturesAndAlphaLandWhereTheSceneSaysInTheFixtureSc
   EXPECT_EQ(InkIn(s, {300, 40, 240, 100}, kWhite).count, 0);
 }
 
+TEST_F(ScreenshotTest, FramesTakeTheScreensShapeAndBackgroundsReachOverTheBars) {
+  // The frame has the screen's shape at one pixel per design unit: a tall phone is a tall canvas.
+  struct Case {
+    const char* size;
+    int w, h;
+    int barX;  // width of the bars at the sides (backgrounds reach over them)
+  };
+  const Case cases[] = {{"390x844", 720, 1558, 0}, {"844x390", 2493, 1152, 886}, {"720x960", 864, 1152, 72}};
+  for (const auto& c : cases) {
+    fs::path png = dir_ / (std::string(c.size) + ".png");
+    std::string out;
+    ASSERT_EQ(Run("--screenshot '" + png.string() + "' --size " + c.size + " --assets '" HOLDOUT_SOURCE_ASSETS "'", out), 0)
+        << out;
+    Shot s(png);
+    ASSERT_TRUE(s.ok()) << c.size;
+    EXPECT_EQ(s.w(), c.w) << c.size;
+    EXPECT_EQ(s.h(), c.h) << c.size;
+    // The menu's paper, never black: in the corners, and in the middle of a side bar.
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{c.w - 2, c.h - 2}, std::pair{c.barX / 2, c.h / 2}}) {
+      Pixel p = s.at(x, y);
+      EXPECT_GT(p.r + p.g + p.b, 3 * 150) << c.size << " at " << x << "," << y;
+    }
+    // The help control keeps to the canvas's top-right corner (24 units in, 72 wide).
+    const int right = c.w - c.barX;
+    Pixel corner = s.at(right - 60, 60), paper = s.at(right - 140, 60);
+    EXPECT_FALSE(corner == paper) << c.size;
+  }
+}
+
 TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearError) {
   fs::path png = dir_ / "driver.png";
   std::string out;
@@ -225,6 +254,14 @@ TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearE
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.w(), 720);
   EXPECT_EQ(s.h(), 1280);
+  // The screen's shape given to the driver shapes its frames too.
+  rc = Run("--headless --driver --size 360x800 --assets '" HOLDOUT_SOURCE_ASSETS "'", out,
+           R"({"cmd":"screenshot","file":")" + png.string() + "\"}\n{\"cmd\":\"quit\"}\n");
+  EXPECT_EQ(rc, 0) << out;
+  Shot tall(png);
+  ASSERT_TRUE(tall.ok());
+  EXPECT_EQ(tall.w(), 720);
+  EXPECT_EQ(tall.h(), 1600);
 
   rc = Run("--screenshot '" + (dir_ / "none.png").string() + "' --font /no/such/font.ttc --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
   EXPECT_NE(rc, 0);

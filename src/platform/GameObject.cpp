@@ -92,7 +92,7 @@ void GameObject::SetSizeDelta(Vec2 s) {
 }
 
 Vec2 GameObject::RectSize() const {
-  if (!parent_) return {kDesignWidth, kDesignHeight};
+  if (!parent_) return scene_ ? scene_->canvas().size : Vec2{kDesignWidth, kDesignHeight};
   Vec2 ps = parent_->RectSize();
   return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
 }

@@ -23,7 +23,8 @@ struct Rect {
   Vec2 Center() const { return {x + w / 2, y + h / 2}; }
 };
 
-// The design resolution every layout is written for (portrait).
+// The canvas is always this wide; this height is the reference portrait screen (9:16) and
+// the canvas's height until a screen says otherwise (platform/Canvas.h).
 constexpr float kDesignWidth = 720.f;
 constexpr float kDesignHeight = 1280.f;
 

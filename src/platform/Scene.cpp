@@ -39,6 +39,13 @@ Scene::~Scene() {
   if (g_current == this) g_current = nullptr;
 }
 
+void Scene::SetScreen(Vec2 screen, Insets safe) {
+  CanvasFit fit = FitCanvas(screen, safe);
+  if (fit == canvas_) return;
+  canvas_ = fit;
+  Touch();
+}
+
 Scene* Scene::Current() { return g_current; }
 void Scene::SetCurrent(Scene* s) { g_current = s; }
 void Scene::Touch() { ++g_version; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
@@ -30,6 +31,12 @@ class Scene {
 
   // The invisible root standing for the canvas area; scene objects are its children.
   GameObject* root() const { return root_.get(); }
+  // The canvas and where it sits on the screen (the design size until a screen is given).
+  // Every layout, hit test and renderer reads the canvas size from here.
+  const CanvasFit& canvas() const { return canvas_; }
+  Vec2 canvasSize() const { return canvas_.size; }
+  // A new screen shape (a window resized, a phone turned): the canvas follows it.
+  void SetScreen(Vec2 screen, Insets safe = {});
   GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
   GameObject* Find(const std::string& path) const;  // "Canvas/GameView/Events"
   GameObject* FindWithTag(const std::string& tag) const;
@@ -101,6 +108,7 @@ class Scene {
   void CollectComponents(GameObject* o, std::vector<Component*>& out, const std::string& type) const;
 
   std::unique_ptr<GameObject> root_;
+  CanvasFit canvas_;
   std::vector<GameObject*> toDestroy_;   // still in the tree until frame end
   std::vector<GameObject*> graveyard_;   // detached, deleted at frame end
   std::vector<Component*> toAwake_;

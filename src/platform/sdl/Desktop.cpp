@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -24,7 +25,6 @@ namespace plat::sdl {
 namespace {
 
 const char* const kTitle = "坚守 Holdout";
-constexpr int kShotW = 720, kShotH = 1280;
 
 bool InitText(std::string& err) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -35,10 +35,14 @@ bool InitText(std::string& err) {
   return true;
 }
 
-// Draws the scene at the design resolution with the software renderer into a surface and saves it.
+// Draws the scene with the software renderer into a surface and saves it: the screen's shape,
+// sized so that the canvas is at the design resolution (one pixel per design unit).
 bool RenderToPng(Scene& scene, const std::string& font, const std::string& file, std::string& err) {
   if (!InitText(err)) return false;
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kShotW, kShotH, 32, SDL_PIXELFORMAT_ARGB8888);
+  const CanvasFit& fit = scene.canvas();
+  const int shotW = std::max(1, static_cast<int>(std::lround(fit.screen.x / fit.scale)));
+  const int shotH = std::max(1, static_cast<int>(std::lround(fit.screen.y / fit.scale)));
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, shotW, shotH, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surf) {
     err = std::string("cannot make the frame: ") + SDL_GetError();
     return false;
@@ -49,7 +53,7 @@ bool RenderToPng(Scene& scene, const std::string& font, const std::string& file,
   if (ok) {
     {
       Painter painter(r, font);
-      painter.Draw(scene, kShotW, kShotH);
+      painter.Draw(scene, shotW, shotH);
       SDL_RenderFlush(r);
     }
     SDL_DestroyRenderer(r);
@@ -210,8 +214,8 @@ int RunDesktop(GameOptions opts) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* win = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.windowW,
-                                     opts.windowH, flags);
+  SDL_Window* win = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     opts.screenGiven ? opts.screenW : 540, opts.screenGiven ? opts.screenH : 960, flags);
   if (!win) {
     std::cerr << NoDisplayMessage(SDL_GetError()) << '\n';
     SDL_Quit();
@@ -254,8 +258,13 @@ int RunDesktop(GameOptions opts) {
   {
     Painter painter(ren, font);
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(ren, &outW, &outH);
-    painter.Fit(outW, outH);
+    // The canvas follows the window's shape; the painter places it on the window's pixels.
+    auto fitWindow = [&] {
+      SDL_GetRendererOutputSize(ren, &outW, &outH);
+      scene.SetScreen({static_cast<float>(std::max(outW, 1)), static_cast<float>(std::max(outH, 1))});
+      painter.Fit(scene.canvas().size, outW, outH);
+    };
+    fitWindow();
     // Window coordinates (points) to design units: high-DPI outputs have more pixels than points.
     auto toDesign = [&](float wx, float wy) {
       int ww = 1, wh = 1;
@@ -274,8 +283,7 @@ int RunDesktop(GameOptions opts) {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
               e.window.event == SDL_WINDOWEVENT_RESTORED) {
-            SDL_GetRendererOutputSize(ren, &outW, &outH);
-            painter.Fit(outW, outH);
+            fitWindow();
             dirty = true;
           }
           break;

@@ -103,36 +103,45 @@ template <class Key> void Painter::Cache<Key>::Clear() {
 Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(fontPath) {}
 Painter::~Painter() = default;
 
-void Painter::Fit(int outW, int outH) {
-  scale_ = std::min(outW / kDesignWidth, outH / kDesignHeight);
-  if (scale_ <= 0) scale_ = 1;
-  offX_ = (outW - kDesignWidth * scale_) / 2;
-  offY_ = (outH - kDesignHeight * scale_) / 2;
+void Painter::Fit(Vec2 canvas, int outW, int outH) {
+  fit_ = PlaceCanvas(canvas, {static_cast<float>(std::max(outW, 1)), static_cast<float>(std::max(outH, 1))});
 }
 
-Vec2 Painter::ToDesign(float px, float py) const {
-  return {(px - offX_) / scale_, kDesignHeight - (py - offY_) / scale_};
-}
+Vec2 Painter::ToDesign(float px, float py) const { return fit_.ToDesign({px, py}); }
 
 Painter::Frame Painter::ToScreen(const Rect& r) const {
   float w = std::fabs(r.w), h = std::fabs(r.h);
   float x = r.w < 0 ? r.x + r.w : r.x, y = r.h < 0 ? r.y + r.h : r.y;
-  return {offX_ + x * scale_, offY_ + (kDesignHeight - (y + h)) * scale_, w * scale_, h * scale_};
+  Vec2 topLeft = fit_.ToScreen({x, y + h});
+  return {topLeft.x, topLeft.y, w * fit_.scale, h * fit_.scale};
 }
 
 void Painter::Draw(Scene& scene, int outW, int outH) {
-  Fit(outW, outH);
+  Fit(scene.canvas().size, outW, outH);
   scene.UpdateLayout();
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
-  SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
-                static_cast<int>(std::lround(kDesignWidth * scale_)),
-                static_cast<int>(std::lround(kDesignHeight * scale_))};
-  SDL_RenderSetClipRect(r_, &area);
+  canvasClip_ = {static_cast<int>(std::lround(fit_.origin.x)), static_cast<int>(std::lround(fit_.origin.y)),
+                 static_cast<int>(std::lround(fit_.size.x * fit_.scale)),
+                 static_cast<int>(std::lround(fit_.size.y * fit_.scale))};
+  SDL_RenderSetClipRect(r_, &canvasClip_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   for (auto* c : scene.root()->children()) DrawObject(c, 1.f);
   SDL_RenderSetClipRect(r_, nullptr);
+}
+
+// A picture that spans the canvas along an edge it touches goes on to the screen's edge there,
+// so backgrounds and full-width bars also cover the letterbox and the system's insets.
+Painter::Frame Painter::Bleed(const Rect& r, Frame f) const {
+  const float eps = 0.5f, cw = fit_.size.x, ch = fit_.size.y;
+  const bool spansX = r.x <= eps && r.x + r.w >= cw - eps, spansY = r.y <= eps && r.y + r.h >= ch - eps;
+  float left = f.x, top = f.y, right = f.x + f.w, bottom = f.y + f.h;
+  if (spansX && r.y + r.h >= ch - eps) top = 0;
+  if (spansX && r.y <= eps) bottom = fit_.screen.y;
+  if (spansY && r.x <= eps) left = 0;
+  if (spansY && r.x + r.w >= cw - eps) right = fit_.screen.x;
+  return {left, top, right - left, bottom - top};
 }
 
 namespace {
@@ -197,8 +206,15 @@ void Painter::DrawObject(GameObject* o, float groupAlpha) {
   if (s.x == 0 || s.y == 0) return;
   if (auto* g = o->GetComponent<CanvasGroup>()) groupAlpha *= std::clamp(g->alpha(), 0.f, 1.f);
   if (groupAlpha <= 0.f) return;  // nothing below can show
-  Frame f = ToScreen(o->WorldRect());
-  if (auto* img = o->GetComponent<Image>()) DrawImage(*img, f, groupAlpha);
+  Rect rect = o->WorldRect();
+  Frame f = ToScreen(rect);
+  if (auto* img = o->GetComponent<Image>()) {
+    Frame b = img->preserveAspect || rect.w < 0 || rect.h < 0 ? f : Bleed(rect, f);
+    const bool bleeds = b.x != f.x || b.y != f.y || b.w != f.w || b.h != f.h;
+    if (bleeds) SDL_RenderSetClipRect(r_, nullptr);
+    DrawImage(*img, b, groupAlpha);
+    if (bleeds) SDL_RenderSetClipRect(r_, &canvasClip_);
+  }
   if (auto* t = o->GetComponent<Text>()) DrawText(*t, o, f, groupAlpha);
   for (auto* c : o->children()) DrawObject(c, groupAlpha);
 }
@@ -247,7 +263,7 @@ void Painter::DrawPlaceholder(const Frame& f, float alpha) {
   SDL_FRect box{f.x, f.y, f.w, f.h};
   Fill(box, 214, 206, 190, a);
   SDL_SetRenderDrawColor(r_, 150, 60, 140, a);
-  const float step = std::max(12.f, 18.f * scale_);
+  const float step = std::max(12.f, 18.f * fit_.scale);
   for (float k = step; k < f.w + f.h; k += step) {
     float t0 = std::max(0.f, k - f.w), t1 = std::min(f.h, k);
     if (t1 <= t0) continue;
@@ -504,7 +520,7 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   Rgba(t.color, lr, lg, lb, la);
   float al = alpha * std::clamp(t.alpha(), 0.f, 1.f);
   if (al <= 0.f) return;
-  float pxPerUnit = scale_ * std::fabs(o->WorldScale().y);
+  float pxPerUnit = fit_.scale * std::fabs(o->WorldScale().y);
 
   auto runs = ParseRichText(content);
   std::vector<RunStyle> styles;

@@ -1,8 +1,8 @@
 // Draws the scene's screen objects (pictures, labels, alpha groups) with an SDL renderer.
 //
-// The 720x1280 design area is scaled to fit the output and letterboxed; pictures are
-// rasterised at the size they are drawn and cached, labels are laid out with the font's
-// real glyph metrics.
+// The scene's canvas is scaled to fit the output and letterboxed when their shapes differ
+// (backgrounds reach over the bars); pictures are rasterised at the size they are drawn and
+// cached, labels are laid out with the font's real glyph metrics.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/Math.h"
 
 namespace plat {
@@ -60,14 +61,15 @@ class Painter {
   static uint64_t Signature(Scene& scene);
   // A point in output pixels as a design point (y up); valid after Draw or Fit.
   Vec2 ToDesign(float px, float py) const;
-  // Computes the letterbox for an output size.
-  void Fit(int outW, int outH);
+  // Places a canvas of this size on an output of outW x outH pixels.
+  void Fit(Vec2 canvas, int outW, int outH);
 
  private:
   struct Frame {
     float x = 0, y = 0, w = 0, h = 0;  // output pixels, y down
   };
   Frame ToScreen(const Rect& r) const;
+  Frame Bleed(const Rect& r, Frame f) const;
   void DrawObject(GameObject* o, float groupAlpha);
   void DrawImage(Image& img, const Frame& f, float alpha);
   void DrawText(Text& t, GameObject* o, const Frame& f, float alpha);
@@ -80,7 +82,8 @@ class Painter {
 
   SDL_Renderer* r_;
   Fonts fonts_;
-  float scale_ = 1, offX_ = 0, offY_ = 0;
+  CanvasFit fit_;
+  SDL_Rect canvasClip_{0, 0, 0, 0};
 
   // Least recently used caches: most recent at the front of the list.
   template <class Key> struct Cache {

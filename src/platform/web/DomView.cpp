@@ -144,7 +144,7 @@ int DomView::Visit(GameObject* o, int parentId, int prevId) {
 
   // The rectangle in the parent's box, y down, and the scale about the pivot.
   const GameObject* p = o->parent();
-  Vec2 ps = p ? p->RectSize() : Vec2{kDesignWidth, kDesignHeight};
+  Vec2 ps = p ? p->RectSize() : scene_.canvas().size;
   Vec2 size = o->RectSize();
   Vec2 amin = o->anchorMin * ps, amax = o->anchorMax * ps;
   Vec2 pivotAt{amin.x + (amax.x - amin.x) * o->pivot.x + o->anchoredPosition.x,
