@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <set>
 
 #include "Driver.h"
@@ -103,7 +102,7 @@ class Watch {
 
 class Bot {
  public:
-  Bot(Driver& d, std::mt19937& rng, bool careful, bool trace, Watch* watch)
+  Bot(Driver& d, plat::Rng& rng, bool careful, bool trace, Watch* watch)
       : d_(d), rng_(rng), careful_(careful), trace_(trace), watch_(watch) {}
 
   json Do(const json& cmd, bool probe = false) {
@@ -213,7 +212,7 @@ class Bot {
         double best = -1e18;
         for (size_t i = 0; i < n; ++i) {
           if (refused.count(static_cast<int>(i))) continue;
-          double sc = Score(buttons[i].value("turnEventId", 0), st) + std::uniform_real_distribution<>(0, 0.01)(rng_);
+          double sc = Score(buttons[i].value("turnEventId", 0), st) + rng_.Unit() * 0.01;
           if (sc > best) {
             best = sc;
             pick = i;
@@ -224,7 +223,7 @@ class Bot {
           return;
         }
       } else {
-        pick = std::uniform_int_distribution<size_t>(0, n - 1)(rng_);
+        pick = static_cast<size_t>(rng_.Between(0, static_cast<int64_t>(n)));
       }
       std::string before = st["toast"].value("text", "");
       double alphaBefore = st["toast"].value("alpha", 0.0);
@@ -407,7 +406,7 @@ class Bot {
       for (auto& [p, l] : controls)
         if (p.rfind("Canvas/GameView", 0) == 0 && p.find("DayEnd") == std::string::npos) game.push_back(p);
       if (game.empty()) break;
-      Tap(game[std::uniform_int_distribution<size_t>(0, game.size() - 1)(rng_)]);
+      Tap(game[static_cast<size_t>(rng_.Between(0, static_cast<int64_t>(game.size())))]);
       Advance(0.05);
       json st = State();
       if (st["transition"].value("blocking", false)) Advance(2.2);
@@ -418,7 +417,7 @@ class Bot {
 
  private:
   Driver& d_;
-  std::mt19937& rng_;
+  plat::Rng& rng_;
   bool careful_;
   bool trace_;
   Watch* watch_;
@@ -617,7 +616,7 @@ int RunSim(const std::vector<std::string>& args) {
     return status;
   }
   Driver driver(game.scene());
-  std::mt19937 rng(static_cast<uint32_t>(seed));
+  plat::Rng rng(seed);
   std::unique_ptr<Watch> watch;
   if (checkInvariants) watch = std::make_unique<Watch>(game.scene(), driver, seed);
   int index = 0;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -250,4 +251,30 @@ TEST(Text, RichTextHelpers) {
   EXPECT_EQ(runs[1].color, "#112233");
   EXPECT_EQ(plat::Utf16Length("0"), 1u);
   EXPECT_EQ(plat::Utf16Length("我们"), 2u);
+}
+
+// The same seed must give the same numbers in every build (web/tests/play.mjs checks the same
+// sequence in the browser, whose standard library draws differently from the desktop's).
+TEST(RandomSource, SeededDrawsAreOurOwnAndStayInTheirRange) {
+  plat::Rng rng(1);
+  std::vector<int64_t> got;
+  for (int i = 0; i < 8; ++i) got.push_back(rng.Between(0, 100));
+  EXPECT_EQ(got, (std::vector<int64_t>{28, 62, 30, 46, 84, 9, 28, 65}));
+  EXPECT_EQ(plat::Rng(1).Between(-5, 5), 3);
+
+  plat::Rng edges(7);
+  for (int i = 0; i < 1000; ++i) {
+    int64_t wide = edges.Between(INT64_MIN, INT64_MAX);
+    EXPECT_LT(wide, INT64_MAX);
+    int64_t small = edges.Between(-3, 4);
+    EXPECT_TRUE(small >= -3 && small < 4) << small;
+    double u = edges.Unit();
+    EXPECT_TRUE(u >= 0.0 && u < 1.0) << u;
+  }
+  EXPECT_EQ(edges.Between(9, 10), 9);
+  EXPECT_EQ(edges.Between(9, 9), 9) << "an empty range gives its start";
+
+  plat::Random::ClearQueue();
+  plat::Random::Seed(1);
+  EXPECT_EQ(plat::Random::Range(0, 100), 28) << "the game's source uses the same algorithm";
 }

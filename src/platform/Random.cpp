@@ -1,16 +1,27 @@
-// Seeded Mersenne Twister with a queue of forced values in front of it.
+// Seeded Mersenne Twister with our own bounded draws and a queue of forced values in front.
 #include "platform/Random.h"
 
-#include <random>
 #include <string>
 
 #include "platform/Log.h"
 
 namespace plat {
 namespace {
-std::mt19937_64 g_rng(20261222u);
+Rng g_rng;
 std::deque<int> g_queue;
 }  // namespace
+
+int64_t Rng::Between(int64_t a, int64_t b) {
+  if (b <= a) return a;
+  const uint64_t span = static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+  // Reject the few draws below 2^64 mod span, so every remainder is equally likely.
+  const uint64_t floor = (0 - span) % span;
+  uint64_t x = g_();
+  while (x < floor) x = g_();
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + x % span);
+}
+
+double Rng::Unit() { return static_cast<double>(g_() >> 11) * 0x1.0p-53; }
 
 int Random::Range(int a, int b) {
   if (b <= a) return a;
@@ -20,11 +31,10 @@ int Random::Range(int a, int b) {
     if (v >= a && v < b) return v;
     Log("rng: queued value " + std::to_string(v) + " outside [" + std::to_string(a) + ", " + std::to_string(b) + ")");
   }
-  std::uniform_int_distribution<long long> d(a, static_cast<long long>(b) - 1);
-  return static_cast<int>(d(g_rng));
+  return static_cast<int>(g_rng.Between(a, b));
 }
 
-void Random::Seed(uint64_t seed) { g_rng.seed(seed); }
+void Random::Seed(uint64_t seed) { g_rng.Seed(seed); }
 void Random::Queue(int v) { g_queue.push_back(v); }
 const std::deque<int>& Random::Queued() { return g_queue; }
 void Random::ClearQueue() { g_queue.clear(); }

@@ -2,8 +2,26 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <random>
 
 namespace plat {
+
+// A seeded generator whose bounded draws are our own arithmetic over the 64-bit Mersenne
+// Twister (itself fixed by the standard), so one seed gives the same numbers with every
+// standard library: the desktop build, the browser build and the tools replay alike.
+// The standard distributions are not used because their algorithms differ between libraries.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed = 20261222u) : g_(seed) {}
+  void Seed(uint64_t seed) { g_.seed(seed); }
+  // An integer from a (included) to b (excluded), without modulo bias; a when b <= a.
+  int64_t Between(int64_t a, int64_t b);
+  // A double in [0, 1) with 53 random bits.
+  double Unit();
+
+ private:
+  std::mt19937_64 g_;
+};
 
 class Random {
  public:

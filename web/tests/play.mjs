@@ -106,6 +106,10 @@ try {
   assert.deepEqual(live, ['polite', 'polite'], 'the journal and the toast are polite live regions');
   await shot('web-menu.png');
 
+  step('one seed gives the same numbers as on the desktop');
+  const draws = await page.evaluate(() => [...Array(8).keys()].map((i) => window.__holdoutRandomDraw(1, 0, 100, i)));
+  assert.deepEqual(draws, [28, 62, 30, 46, 84, 9, 28, 65], 'seeded draws in the browser');
+
   step('the portrait canvas fits phones from 360x640 to 430x932, and a desktop window');
   for (const [w, h] of [[360, 640], [430, 932], [1280, 800], [390, 844]]) {
     await page.setViewportSize({ width: w, height: h });

@@ -10,6 +10,7 @@
 
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -117,6 +118,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int hd_control_at(float x, float y) {
 // Animations running now (window.__holdoutAnimations): screenshots wait for a still screen.
 extern "C" EMSCRIPTEN_KEEPALIVE int hd_animations() {
   return g_scene ? static_cast<int>(g_scene->tweens().activeCount()) : 0;
+}
+
+// The i-th draw from [a, b) of a fresh generator (window.__holdoutRandomDraw): the browser tests
+// check that one seed gives the same numbers here as on the desktop. The game's source is untouched.
+extern "C" EMSCRIPTEN_KEEPALIVE int hd_random_draw(int seed, int a, int b, int i) {
+  plat::Rng rng(static_cast<uint64_t>(seed));
+  for (int k = 0; k < i; ++k) rng.Between(a, b);
+  return static_cast<int>(rng.Between(a, b));
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hd_key(const char* name) {

@@ -77,6 +77,8 @@ mergeInto(LibraryManager.library, {
       return id ? HD.els[id] || null : null;
     };
     window.__holdoutAnimations = function () { return Module._hd_animations(); };
+    // The i-th draw from [a, b) of a fresh generator seeded with seed: tests compare it with the desktop's.
+    window.__holdoutRandomDraw = function (seed, a, b, i) { return Module._hd_random_draw(seed, a, b, i); };
     window.addEventListener('keydown', function (e) {
       HD.unlock();
       if (e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
