@@ -11,11 +11,17 @@
 #include "data/LoadChoiceData.h"
 #include "data/LoadEventData.h"
 #include "data/LoadRecordData.h"
+#include "data/TableCheck.h"
 #include "platform/Resources.h"
 
 namespace {
 
-std::optional<std::string> Read(const std::filesystem::path& p) { return plat::ReadFile(p); }
+// A table as the game finds it: inside the folder, links followed only within it.
+std::optional<std::string> Read(const std::filesystem::path& dataDir, const std::string& name) {
+  std::string why;
+  auto file = plat::FindInFolder(dataDir, name, {".csv", ".txt", ".json"}, why);
+  return file ? plat::ReadFile(*file) : std::nullopt;
+}
 
 struct Phase {
   const char* name;
@@ -49,13 +55,15 @@ std::string Join(const std::vector<int>& v) {
 
 }  // namespace
 
+JournalDraws JournalDrawsFor(int successDay) { return {2, successDay - 1, {1, 2}}; }
+
 int PrintContentStats(std::ostream& out, const std::filesystem::path& dataDir, int successDay) {
   LoadEventData events;
   LoadChoiceData choices;
   LoadRecordData records;
-  events.LoadDb(Read(dataDir / "event.csv"));
-  choices.LoadDb(Read(dataDir / "choice.csv"));
-  records.LoadDb(Read(dataDir / "record.csv"));
+  events.LoadDb(Read(dataDir, "event"));
+  choices.LoadDb(Read(dataDir, "choice"));
+  records.LoadDb(Read(dataDir, "record"));
   int gaps = 0;
   const Phase phases[] = {{"eve 1-12", 1, 12}, {"occupation 13-54", 13, 54}, {"after 55", 55, successDay}};
 
@@ -185,6 +193,14 @@ int PrintContentStats(std::ostream& out, const std::filesystem::path& dataDir, i
     out << (unreached.size() > 40 ? " ...)\n" : ")\n");
   }
   gaps += static_cast<int>(unreached.size());
+
+  auto unreachable = CheckJournalReach(dataDir, JournalDrawsFor(successDay));
+  if (!unreachable.empty()) {
+    out << "journal lines no draw reaches: " << unreachable.size() << " (lines";
+    for (auto& m : unreachable) out << " " << m.line;
+    out << ")\n";
+  }
+  gaps += static_cast<int>(unreachable.size());
   out << "gaps: " << gaps << "\n";
   return gaps;
 }

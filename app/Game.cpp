@@ -33,8 +33,7 @@ bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int
   auto found = CheckTables(dataDir);
   bool bad = false;
   for (auto& m : found) {
-    // A missing table plays as an empty one ("File does not exist." in the log).
-    if (m.warning || (m.line == 0 && m.text == "table file is missing")) continue;
+    if (m.warning) continue;
     bad = true;
     messages.push_back(FormatMessage(m));
   }

@@ -176,6 +176,62 @@ TEST(ReliabilitySecurity, SceneFileIncludesPicturesAndClipsCannotLeaveTheAssetsF
   plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
 }
 
+TEST(ReliabilitySecurity, LinksThatLeadOutOfTheAssetsOrDataFolderAreRefusedAndNeverOpened) {
+  // The links are made here: the fixtures in git hold plain files only.
+  const fs::path links = kFixtures.dir / "links";
+  for (const char* d : {"Scenes", "Sprites", "Voices", "Data"}) fs::create_directories(links / d);
+  fs::copy_file(kRoot / "Scenes" / "ok.json", links / "Scenes" / "ok.json");
+  fs::copy_file(kRoot / "Sprites" / "ok.svg", links / "Sprites" / "ok.svg");
+  for (const char* t : {"event", "choice", "player"})
+    fs::copy_file(kFixtures.dir / "sounds" / (std::string(t) + ".csv"), links / "Data" / (std::string(t) + ".csv"));
+  fs::create_symlink(kOutside / "secret.json", links / "Scenes" / "secret.json");
+  fs::create_symlink(kOutside / "secret.svg", links / "Sprites" / "secret.svg");
+  fs::create_symlink(kOutside / "secret.ogg", links / "Voices" / "secret.ogg");
+  fs::create_symlink(kOutside, links / "Sprites" / "out");
+  fs::create_symlink(kOutside / "secret.csv", links / "Data" / "record.csv");
+  fs::create_symlink("ok.svg", links / "Sprites" / "alias.svg");  // stays inside: followed
+
+  plat::Resources::SetRoot(links);
+  OpenWatch watch(kOutside);
+  ASSERT_TRUE(watch.ok());
+  plat::ClearLog();
+  EXPECT_TRUE(plat::Resources::Resolve("Sprites/alias", plat::Resources::PictureExts()));
+  const std::pair<const char*, const std::vector<std::string>*> refused[] = {
+      {"Scenes/secret", nullptr},
+      {"Sprites/secret", &plat::Resources::PictureExts()},
+      {"Sprites/out/secret", &plat::Resources::PictureExts()},
+      {"Voices/secret", &plat::Resources::AudioExts()},
+      {"Data/record", nullptr},
+  };
+  for (const auto& [path, exts] : refused) {
+    SCOPED_TRACE(path);
+    if (exts) {
+      std::string why;
+      EXPECT_FALSE(plat::Resources::Resolve(path, *exts, why));
+      EXPECT_NE(why.find("a link leads out of"), std::string::npos) << why;
+    } else {
+      EXPECT_FALSE(plat::Resources::LoadText(path));
+    }
+  }
+  auto log = plat::TakeLogLines();
+  EXPECT_TRUE(LogHas(log, "resource: cannot use Scenes/secret: a link leads out of")) << Joined(log);
+
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  json scene = {{"objects", {{{"name", "Canvas"}, {"children", {{{"include", "Scenes/ok"}}, {{"include", "Scenes/secret"}}}}}}}};
+  auto errors = plat::SceneLoader::LoadText(s, scene.dump(), "links.json");
+  EXPECT_NE(s.Find("Canvas/Inside"), nullptr) << Joined(errors);
+  EXPECT_TRUE(LogHas(errors, "include: cannot read Scenes/secret")) << Joined(errors);
+  plat::Scene::SetCurrent(nullptr);
+
+  // The checker reads the tables as the game does, and names the table it will not follow.
+  std::vector<std::string> texts;
+  for (auto& m : CheckTables(links / "Data", links)) texts.push_back(FormatMessage(m));
+  EXPECT_TRUE(LogHas(texts, "record.csv: table file cannot be read: a link leads out of")) << Joined(texts);
+  EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+}
+
 TEST(ReliabilitySecurity, SoundCellsLeavingTheSoundFolderStopTheGameAndAreRefusedInPlay) {
   // Before play: the checker names each cell, and the game does not start on such tables.
   const fs::path tables = kFixtures.dir / "sounds";

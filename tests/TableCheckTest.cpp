@@ -2,6 +2,7 @@
 #include "data/TableCheck.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,14 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+
+#include "ContentStats.h"
+#include "Game.h"
+#include "platform/Resources.h"
+
+#ifndef HOLDOUT_SOURCE_ASSETS
+#define HOLDOUT_SOURCE_ASSETS "assets"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -242,6 +251,174 @@ TEST_F(TableCheck, CrLfTablesAreValid) {
   }
   auto ms = Check();
   EXPECT_TRUE(ms.empty()) << All(ms);
+}
+
+TEST_F(TableCheck, CrOnlyTablesAreValid) {
+  for (const auto& [name, text] : kValid) {
+    std::string cr = text;
+    for (char& ch : cr)
+      if (ch == '\n') ch = '\r';
+    Write(name, cr);
+  }
+  auto ms = Check();
+  EXPECT_TRUE(ms.empty()) << All(ms);
+}
+
+// Whole tables the game cannot play: no rows, a column it reads missing, a file it cannot read.
+TEST_F(TableCheck, TablesThatLoseRowsColumnsOrTheirFileAreErrors) {
+  const fs::path data = dir_ / "Data";
+  auto header = [](const std::string& table, int lines) {  // the first lines of a valid table
+    const std::string& text = kValid.at(table);
+    size_t end = 0;
+    for (int i = 0; i < lines; ++i) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* table;
+    int line, column;
+    const char* message;
+    bool warning;
+  };
+  const Case cases[] = {
+      {"a survivor table with only its header line", [&] { Write("player", header("player", 1)); }, "player", 0, 0,
+       "the table has no rows, and the game cannot be played without them", false},
+      {"a survivor table with its three header lines", [&] { Write("player", header("player", 3)); }, "player", 0, 0,
+       "the table has no rows", false},
+      {"an event table without rows", [&] { Write("event", header("event", 3)); }, "event", 0, 0,
+       "the table has no rows", false},
+      {"a choice table without rows", [&] { Write("choice", header("choice", 3)); }, "choice", 0, 0,
+       "the table has no rows", false},
+      {"a journal table without rows", [&] { Write("record", header("record", 3)); }, "record", 0, 0,
+       "the table has no rows: the journal gets no daily line", true},
+      {"a misspelt header", [&] { Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,")); },
+       "record", 1, 1, "no column happenDaySlot: the game reads it, and every row would hold an empty text there", false},
+      {"a missing integer column", [&] { Write("event", ReplaceLine(kValid.at("event"), 1, "id,name,mode,type,properties,hasCondition,openEvent,timeSlot,duration,happenDaySlot,wieght,repeatable,mutexEvent,")); },
+       "event", 1, 1, "no column weight: the game reads it, and every row would hold 0 there", false},
+      {"a folder where the table should be",
+       [&] {
+         fs::remove(data / "player.csv");
+         fs::create_directory(data / "player.csv");
+       },
+       "player", 0, 0, "table file cannot be read: it is a folder, not a file", false},
+      {"a link that leads nowhere",
+       [&] {
+         fs::remove(data / "player.csv");
+         fs::create_symlink("gone.csv", data / "player.csv");
+       },
+       "player", 0, 0, "table file cannot be read: its link leads nowhere", false},
+      {"a link out of the data folder",
+       [&] {
+         std::ofstream(dir_ / "elsewhere.csv") << kValid.at("player");
+         fs::remove(data / "player.csv");
+         fs::create_symlink(dir_ / "elsewhere.csv", data / "player.csv");
+       },
+       "player", 0, 0, "table file cannot be read: a link leads out of", false},
+      {"a journal row with id 0", [&] { Write("record", ReplaceLine(kValid.at("record"), 4, "0,1|2,今天很安静。,1~10,5,0,")); },
+       "record", 4, 1, "id 0 is never written: the journal takes 0 for no entry", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.make();
+    auto ms = Check();
+    const CheckMessage* m = Find(ms, c.table, c.line, c.column, c.message);
+    EXPECT_NE(m, nullptr) << All(ms);
+    if (m) EXPECT_EQ(m->warning, c.warning);
+  }
+
+  // Without read permission (root reads everything, so only an ordinary user sees this).
+  if (geteuid() != 0) {
+    SetUp();
+    chmod((data / "player.csv").c_str(), 0);
+    auto ms = Check();
+    EXPECT_NE(Find(ms, "player", 0, 0, "table file cannot be read: Permission denied"), nullptr) << All(ms);
+    chmod((data / "player.csv").c_str(), 0644);
+  }
+
+  // Columns that no rule of play reads may be left out.
+  SetUp();
+  Write("event",
+        "id,name,mode,type,properties,hasCondition,openEvent,happenDaySlot,weight,repeatable,mutexEvent,\n"
+        "编号,名称,模式,类型,属性,条件,选项,日期,权重,重复,互斥,\n"
+        ",,,,,,,,,,,\n"
+        "1,废墟,1|2,1,0,0,1,1~10,5,1,0,\n"
+        "2,清晨,1|2,2,0,0,2,1~10,5,1,0,\n"
+        "3,老人,1,3,0,0,1,1~99,0,0,0,\n");
+  auto ms = Check();
+  EXPECT_TRUE(ms.empty()) << All(ms);
+}
+
+TEST_F(TableCheck, TheGameDoesNotStartOnTablesItCannotPlay) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* expect;
+  };
+  const fs::path data = dir_ / "Data";
+  const Case cases[] = {
+      {"a missing table", [&] { fs::remove(data / "record.csv"); }, "record.csv: table file is missing"},
+      {"a table that cannot be read",
+       [&] {
+         fs::remove(data / "record.csv");
+         fs::create_directory(data / "record.csv");
+       },
+       "record.csv: table file cannot be read: it is a folder, not a file"},
+      {"survivors with only a header", [&] { Write("player", "id,name,desc,\n"); },
+       "player.csv: the table has no rows"},
+      {"a misspelt header", [&] { Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,")); },
+       "record.csv:1:1: no column happenDaySlot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.make();
+    GameOptions opts;
+    opts.assets = HOLDOUT_SOURCE_ASSETS;
+    opts.data = data;
+    opts.headless = opts.driver = true;
+    Game game;
+    std::vector<std::string> msgs;
+    int status = 0;
+    EXPECT_FALSE(game.Boot(opts, msgs, status));
+    EXPECT_EQ(status, 2);
+    std::string all;
+    for (auto& m : msgs) all += m + "\n";
+    EXPECT_NE(all.find(c.expect), std::string::npos) << all;
+  }
+  plat::Resources::SetDataDir("");
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+}
+
+// Journal lines that no day end can draw are reported; lines that some draw reaches are not.
+TEST_F(TableCheck, JournalLinesNoDrawReachesAreWarnings) {
+  Write("record",
+        "id,mode,record,happenDaySlot,weight,repeatable,\n"
+        "编号,模式,文本,日期,权重,重复,\n"
+        ",,,,,,\n"
+        "1,1|2,第一天。,1~1,10,0,\n"       // line 4: day 1 has no draw
+        "2,1|2,每天。,2~10,5,1,\n"         // line 5: repeatable, always before line 6
+        "3,1|2,从不。,2~10,0,0,\n"         // line 6: weight 0 behind a repeatable line
+        "4,1|2,只有它。,11~12,0,0,\n"      // line 7: weight 0 but first on its days: drawn for r = 0
+        "5,3,第三个故事。,2~10,5,0,\n"     // line 8: no such story
+        "6,1,战后。,60~70,5,0,\n"          // line 9: after the war ends
+        "7,2,最后一天。,59~59,5,0,\n");    // line 10: the last draw
+  auto ms = CheckJournalReach(dir_ / "Data", {2, 59, {1, 2}});
+  std::vector<int> lines;
+  for (const auto& m : ms) {
+    lines.push_back(m.line);
+    EXPECT_TRUE(m.warning) << FormatMessage(m);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{4, 6, 8, 9})) << All(ms);
+  EXPECT_NE(Find(ms, "record", 4, 12, "happenDaySlot: no day end draws this line"), nullptr) << All(ms);
+  EXPECT_NE(Find(ms, "record", 6, 16, "weight: 0, and a repeatable line comes before it"), nullptr) << All(ms);
+
+  // The shipped journal: its two day-1 lines are never drawn.
+  auto shipped = CheckJournalReach(fs::path(HOLDOUT_SOURCE_ASSETS) / "Data", JournalDrawsFor(60));
+  lines.clear();
+  for (const auto& m : shipped) lines.push_back(m.line);
+  EXPECT_EQ(lines, (std::vector<int>{4, 5})) << All(shipped);
 }
 
 TEST_F(TableCheck, MissingTableAndByteOrderMark) {

@@ -136,6 +136,21 @@ TEST(LoadDb, CrLfAndLfLoadAlike) {
   for (int id : {1, 2}) ExpectSameEvent(a.dbDictionary.at(id), b.dbDictionary.at(id));
 }
 
+TEST(LoadDb, CrOnlyLineEndsLoadLikeTheOthers) {
+  // Old Mac editors save with CR alone: each CR that no LF follows ends a line.
+  const std::string lf = Events("1,废墟,1|2,1,0,0,1,早上,0,1~10,5,1,0,\n2,清晨,1,2,0,0,2,,0,1~3,5,1,3|4,\n");
+  std::string cr = lf;
+  for (char& c : cr)
+    if (c == '\n') c = '\r';
+  LoadEventData a, b;
+  a.LoadDb(lf);
+  b.LoadDb(cr);
+  ASSERT_EQ(Ids(b), (std::vector<int>{1, 2}));
+  for (int id : {1, 2}) ExpectSameEvent(a.dbDictionary.at(id), b.dbDictionary.at(id));
+  EXPECT_EQ(*lib::CsvReadWrite::LoadTextFile(std::string("a,b\rc\r\nd\r")),
+            (Lines{{"a", "b"}, {"c\r"}, {"d"}, {""}}));
+}
+
 TEST(LoadDb, LastColumnIsNeverRead) {
   // The header names "desc" last, so desc sits in every line's last cell.
   LoadPlayerData t;

@@ -1,8 +1,9 @@
 // Splits the game's comma-separated table texts into lines and cells.
 //
-// Lines split on line feed only, cells on comma only; there is no quoting, and a
-// carriage return stays at the end of the last cell of its line. Empty pieces are
-// kept, so a text ending in a line feed has an empty last line.
+// Lines split on line feed, and on a carriage return that no line feed follows (CR-only
+// line ends); cells on comma only. There is no quoting, and the carriage return of a
+// CR LF end stays at the end of the last cell of its line. Empty pieces are kept, so a
+// text ending in a line feed has an empty last line.
 #pragma once
 #include <optional>
 #include <string>

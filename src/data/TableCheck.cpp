@@ -32,10 +32,12 @@ struct Sheet {
   std::string file;
   int order = 0;  // position among the four tables, for sorting
   bool present = false;
+  std::string unreadable;  // why a file that is there cannot be read
   std::vector<std::vector<std::string>> lines;
   std::unordered_map<std::string, size_t> headerOf;  // field -> header cell (the later of repeats)
   std::set<std::string> intFields;
   std::vector<size_t> dataLines;
+  size_t rows = 0;  // data lines that are not empty
   std::unordered_map<int, size_t> lineOfId;  // id -> line index of its first row
 };
 
@@ -128,21 +130,23 @@ bool GetInt(const Sheet& sh, size_t line, const std::string& field, int& value) 
   return c.index == kNoCell || ParseInt(c.text, value);
 }
 
-// Reads a file the way the game's resource loader looks for "Data/<name>".
+// Finds and reads a file the way the game's resource loader finds "Data/<name>".
 Sheet ReadSheet(const fs::path& dataDir, const std::string& name, int order) {
   Sheet sh;
   sh.order = order;
   sh.file = (dataDir / (name + ".csv")).string();
-  for (const char* ext : {".csv", ".txt", ".json", ""}) {
-    fs::path p = dataDir / (name + ext);
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) continue;
-    if (auto text = plat::ReadFile(p)) {
-      sh.file = p.string();
-      sh.present = true;
-      sh.lines = std::move(*lib::CsvReadWrite::LoadTextFile(text));
-    }
-    break;
+  std::string why;
+  auto p = plat::FindInFolder(dataDir, name, {".csv", ".txt", ".json"}, why);
+  if (!p) {
+    sh.unreadable = why;
+    return sh;
+  }
+  sh.file = p->string();
+  if (auto text = plat::ReadFile(*p, &why)) {
+    sh.present = true;
+    sh.lines = std::move(*lib::CsvReadWrite::LoadTextFile(text));
+  } else {
+    sh.unreadable = why;
   }
   return sh;
 }
@@ -180,6 +184,11 @@ void CheckLayout(Checker& ck, Sheet& sh, std::span<const TableColumn<R>> columns
     }
   }
   if (!sh.headerOf.count("id")) ck.Report(sh, 0, 0, 0, "no id column: every row would load with id 0");
+  for (const auto& c : columns)
+    if (c.played && std::string(c.name) != "id" && !sh.headerOf.count(c.name))
+      ck.Report(sh, 0, 0, 0,
+                std::string("no column ") + c.name + ": the game reads it, and every row would hold " +
+                    (c.intField ? "0" : "an empty text") + " there");
 
   const size_t n = sh.lines.size();
   const auto& tail = sh.lines[n - 1];
@@ -193,6 +202,7 @@ void CheckLayout(Checker& ck, Sheet& sh, std::span<const TableColumn<R>> columns
       ck.Report(sh, i, 0, 0, "empty line: it loads as a row with id 0");
       continue;
     }
+    ++sh.rows;
     if (cells.size() > header.size())
       ck.Report(sh, i, header.size(), 0,
                 "the line has " + std::to_string(cells.size()) + " cells, more than the header's " +
@@ -438,13 +448,11 @@ void CheckSound(Checker& ck, const Sheet& ch, size_t i, const std::optional<fs::
   if (!plain) {
     ck.Report(ch, i, se, 0, "soundEffect: clip name " + Quote(clip) + " must be a plain file name");
   } else if (assetsDir) {
-    bool found = false;
-    for (const char* ext : {".ogg", ".wav", ""}) {
-      std::error_code ec;
-      if (fs::is_regular_file(*assetsDir / "Voices" / "soundEffect" / (clip + ext), ec)) found = true;
-    }
-    if (!found)
-      ck.Report(ch, i, se, 0, "soundEffect: no clip Voices/soundEffect/" + clip + ".ogg or .wav");
+    std::string why;
+    if (!plat::FindInFolder(*assetsDir, "Voices/soundEffect/" + clip, plat::Resources::AudioExts(), why))
+      ck.Report(ch, i, se, 0,
+                why.empty() ? "soundEffect: no clip Voices/soundEffect/" + clip + ".ogg or .wav"
+                            : "soundEffect: the clip Voices/soundEffect/" + clip + " cannot be used: " + why);
   }
   if (parts.size() < 2) {
     ck.Report(ch, i, se, 0, "soundEffect: needs a delay: clip~seconds");
@@ -474,10 +482,78 @@ void CheckRecords(Checker& ck, const Sheet& rec) {
     int weight;
     if (GetInt(rec, i, "weight", weight) && weight < 0)
       ck.Report(rec, i, Get(rec, i, "weight"), 0, "weight: " + std::to_string(weight) + " must be at least 0");
+    int id;
+    Cell idCell = Get(rec, i, "id");
+    if (idCell.index != kNoCell && GetInt(rec, i, "id", id) && id == 0)
+      ck.Report(rec, i, idCell, 0, "id 0 is never written: the journal takes 0 for no entry", true);
   }
 }
 
+std::string DayList(const JournalDraws& d) {
+  std::string modes;
+  for (int m : d.modes) modes += (modes.empty() ? "" : ", ") + std::to_string(m);
+  return "days " + std::to_string(d.firstDay) + " to " + std::to_string(d.lastDay) + " of stor" +
+         (d.modes.size() == 1 ? "y " : "ies ") + modes;
+}
+
 }  // namespace
+
+std::vector<CheckMessage> CheckJournalReach(const fs::path& dataDir, const JournalDraws& draws) {
+  Sheet rec = ReadSheet(dataDir, "record", 2);
+  if (!rec.present) return {};
+  Checker layout;  // its messages belong to CheckTables
+  CheckLayout(layout, rec, LoadRecordData::Columns());
+
+  struct Row {
+    size_t line;
+    int first, last, weight, repeatable;
+    std::string mode;
+  };
+  std::vector<Row> rows;
+  for (size_t i : rec.dataLines) {
+    Row r{i, 0, 0, 0, 0, Get(rec, i, "mode").text};
+    int id;
+    if (!GetInt(rec, i, "id", id)) continue;
+    auto own = rec.lineOfId.find(id);
+    if (own == rec.lineOfId.end() || own->second != i) continue;  // empty lines and repeated ids: errors already
+    if (!ParseDayRange(Get(rec, i, "happenDaySlot").text, r.first, r.last)) continue;  // an error already
+    GetInt(rec, i, "weight", r.weight);
+    GetInt(rec, i, "repeatable", r.repeatable);
+    rows.push_back(r);
+  }
+  Checker ck;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    bool candidate = false, drawn = false;
+    for (int mode : draws.modes) {
+      if (!ModeListHas(rows[k].mode, mode)) continue;
+      for (int day = std::max(draws.firstDay, rows[k].first); day <= std::min(draws.lastDay, rows[k].last); ++day) {
+        candidate = true;
+        if (rows[k].weight > 0) {
+          drawn = true;
+          break;
+        }
+        // Weight 0 wins only as the first candidate: every row before it must be able to drop out.
+        bool first = true;
+        for (size_t e = 0; e < k && first; ++e)
+          if (rows[e].repeatable != 0 && ModeListHas(rows[e].mode, mode) && rows[e].first <= day && day <= rows[e].last)
+            first = false;
+        if (first) {
+          drawn = true;
+          break;
+        }
+      }
+      if (drawn) break;
+    }
+    if (!candidate)
+      ck.Report(rec, rows[k].line, Get(rec, rows[k].line, "happenDaySlot"), 0,
+                "happenDaySlot: no day end draws this line (the journal draws on " + DayList(draws) + ")", true);
+    else if (!drawn)
+      ck.Report(rec, rows[k].line, Get(rec, rows[k].line, "weight"), 0,
+                "weight: 0, and a repeatable line comes before it on every day it could be drawn, so it never is",
+                true);
+  }
+  return std::move(ck.out);
+}
 
 std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::optional<fs::path>& assetsDir) {
   Checker ck;
@@ -485,8 +561,10 @@ std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::option
   Sheet ch = ReadSheet(dataDir, "choice", 1);
   Sheet rec = ReadSheet(dataDir, "record", 2);
   Sheet pl = ReadSheet(dataDir, "player", 3);
-  for (Sheet* sh : {&ev, &ch, &rec, &pl})
-    if (!sh->present) ck.ReportFile(*sh, "table file is missing", false);
+  for (Sheet* sh : {&ev, &ch, &rec, &pl}) {
+    if (!sh->unreadable.empty()) ck.ReportFile(*sh, "table file cannot be read: " + sh->unreadable, false);
+    else if (!sh->present) ck.ReportFile(*sh, "table file is missing", false);
+  }
 
   if (ev.present) CheckLayout(ck, ev, LoadEventData::Columns());
   if (ch.present) CheckLayout(ck, ch, LoadChoiceData::Columns());
@@ -496,7 +574,11 @@ std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::option
   if (ev.present) CheckEvents(ck, ev, ch);
   if (ch.present) CheckChoices(ck, ch, ev, assetsDir);
   if (rec.present) CheckRecords(ck, rec);
-  if (pl.present && !pl.lineOfId.count(1))
+  // Play needs events, panels and survivors; without journal lines the journal only stays empty.
+  for (Sheet* sh : {&ev, &ch, &pl})
+    if (sh->present && sh->rows == 0) ck.ReportFile(*sh, "the table has no rows, and the game cannot be played without them", false);
+  if (rec.present && rec.rows == 0) ck.ReportFile(rec, "the table has no rows: the journal gets no daily line", true);
+  if (pl.present && pl.rows > 0 && !pl.lineOfId.count(1))
     ck.ReportFile(pl, "no survivor with id 1 (the loader logs its name)", true);
 
   ck.Sort();

@@ -32,6 +32,20 @@ struct CheckMessage {
 std::vector<CheckMessage> CheckTables(const std::filesystem::path& dataDir,
                                       const std::optional<std::filesystem::path>& assetsDir = std::nullopt);
 
+// The days and stories on which the day end draws the daily journal line: it draws for the
+// new day, so from day 2, and not on the day the war ends (successDay).
+struct JournalDraws {
+  int firstDay = 2;
+  int lastDay = 0;
+  std::vector<int> modes;
+};
+
+// Warnings for the journal rows of record.csv in `dataDir` that no draw can pick: rows
+// whose days or stories no draw has, and rows of weight 0 that a repeatable row comes
+// before on every day they could be drawn (the draw picks a weight-0 row only when it
+// is the first candidate). Nothing when the table cannot be read (CheckTables says why).
+std::vector<CheckMessage> CheckJournalReach(const std::filesystem::path& dataDir, const JournalDraws& draws);
+
 // "file:line:column: text", "file:line:column: warning: text"; "file: text" for line 0.
 std::string FormatMessage(const CheckMessage& message);
 

@@ -17,15 +17,16 @@ struct TableColumn {
   const char* name;
   int R::*intField = nullptr;  // exactly one of the two is set
   std::string R::*textField = nullptr;
+  bool played = true;  // false for a column that is loaded but that no rule of play reads
 };
 
 template <class R>
-TableColumn<R> IntColumn(const char* name, int R::*f) {
-  return {name, f, nullptr};
+TableColumn<R> IntColumn(const char* name, int R::*f, bool played = true) {
+  return {name, f, nullptr, played};
 }
 template <class R>
-TableColumn<R> TextColumn(const char* name, std::string R::*f) {
-  return {name, nullptr, f};
+TableColumn<R> TextColumn(const char* name, std::string R::*f, bool played = true) {
+  return {name, nullptr, f, played};
 }
 
 // Fills `db` from a table text: data lines 3 up to the second-to-last line; in each,

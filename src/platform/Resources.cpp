@@ -1,8 +1,10 @@
 // Path resolution and confinement for every resource the game loads.
 #include "platform/Resources.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
 
 #include "platform/Log.h"
 
@@ -33,25 +35,75 @@ bool Resources::IsSafePath(const std::string& p) {
   return true;
 }
 
-std::optional<fs::path> Resources::Resolve(const std::string& resPath, const std::vector<std::string>& exts) {
+std::optional<fs::path> Resources::Resolve(const std::string& resPath, const std::vector<std::string>& exts,
+                                           std::string& whyNot) {
+  whyNot.clear();
   if (!IsSafePath(resPath)) {
     Log("resource: refused path " + resPath);
+    whyNot = "the path leaves its folder";
     return std::nullopt;
   }
-  fs::path base;
-  if (!g_data.empty() && resPath.rfind("Data/", 0) == 0) {
-    base = g_data / resPath.substr(5);
-  } else {
-    base = g_root / resPath;
+  // Tables stay inside their own folder (--data, else <assets>/Data), the rest inside the assets.
+  if (resPath.rfind("Data/", 0) == 0) {
+    fs::path folder = g_data.empty() ? g_root / "Data" : g_data;
+    return FindInFolder(folder, resPath.substr(5), exts, whyNot);
   }
-  std::error_code ec;
+  return FindInFolder(g_root, resPath, exts, whyNot);
+}
+
+std::optional<fs::path> Resources::Resolve(const std::string& resPath, const std::vector<std::string>& exts) {
+  std::string why;
+  auto file = Resolve(resPath, exts, why);
+  // Said once per path: pictures are looked up every frame they are drawn.
+  static std::set<std::string> told;
+  if (!file && !why.empty() && IsSafePath(resPath) && told.insert(resPath).second)
+    Log("resource: cannot use " + resPath + ": " + why);
+  return file;
+}
+
+std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& relPath,
+                                     const std::vector<std::string>& exts, std::string& whyNot) {
+  whyNot.clear();
+  const fs::path base = folder / relPath;
+  std::vector<fs::path> candidates;
   for (const auto& e : exts) {
     fs::path c = base;
     c += e;
-    if (fs::is_regular_file(c, ec)) return c;
+    candidates.push_back(c);
   }
-  if (fs::is_regular_file(base, ec)) return base;
+  candidates.push_back(base);
+  std::error_code ec;
+  for (const fs::path& c : candidates) {
+    fs::file_status link = fs::symlink_status(c, ec);
+    if (ec || !fs::exists(link)) continue;
+    fs::path real = fs::canonical(c, ec);
+    if (ec) {
+      whyNot = fs::is_symlink(link) ? "its link leads nowhere (" + ec.message() + ")" : ec.message();
+      return std::nullopt;
+    }
+    if (!StaysInFolder(folder, real)) {
+      whyNot = "a link leads out of " + folder.string();
+      return std::nullopt;
+    }
+    if (!fs::is_regular_file(real, ec)) {
+      whyNot = fs::is_directory(real, ec) ? "it is a folder, not a file" : "it is not a regular file";
+      return std::nullopt;
+    }
+    return c;
+  }
   return std::nullopt;
+}
+
+bool StaysInFolder(const fs::path& folder, const fs::path& file) {
+  std::error_code ec;
+  fs::path root = fs::canonical(folder, ec);
+  if (ec) return false;
+  fs::path real = fs::weakly_canonical(file, ec);
+  if (ec) return false;
+  auto r = root.begin(), f = real.begin();
+  for (; r != root.end(); ++r, ++f)
+    if (f == real.end() || *r != *f) return false;
+  return true;
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& resPath) {
@@ -69,12 +121,22 @@ const std::vector<std::string>& Resources::AudioExts() {
   return e;
 }
 
-std::optional<std::string> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::optional<std::string> ReadFile(const fs::path& p, std::string* whyNot) {
+  auto fail = [&](int err) -> std::optional<std::string> {
+    if (whyNot) *whyNot = std::strerror(err);
+    return std::nullopt;
+  };
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) return fail(errno);
+  std::string text;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  const int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+  std::fclose(f);
+  if (err) return fail(err);
+  if (whyNot) whyNot->clear();
+  return text;
 }
 
 }  // namespace plat
