@@ -2,6 +2,7 @@
 #include "Check.h"
 
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "ContentStats.h"
@@ -9,6 +10,7 @@
 #include "data/TableCheck.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "platform/PictureFile.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/SceneLoader.h"
@@ -42,26 +44,44 @@ int RunCheck(const std::vector<std::string>& args) {
   auto errors = plat::SceneLoader::Load(scene, o.scene);
   for (auto& e : errors) std::cout << e << '\n';
   if (!errors.empty()) return 1;
+  int successDay = 60;
+  for (auto* c : scene.Components("OverDay"))
+    if (const plat::FieldDesc* f = c->typeDesc->FindField("successDay")) successDay = f->get(c).get<int>();
+  for (auto& m : CheckJournalReach(dataDir, JournalDrawsFor(successDay))) std::cout << FormatMessage(m) << '\n';
   int missing = 0;
+  std::map<std::filesystem::path, std::string> refusals;
   for (auto* c : scene.Components()) {
     std::string where = o.scene + ": " + plat::PathOf(c->gameObject) + ": ";
+    std::string why;
     if (auto* img = dynamic_cast<plat::Image*>(c); img && !img->sprite().empty()) {
-      if (!plat::Resources::Resolve(img->sprite(), plat::Resources::PictureExts())) {
-        std::cout << where << "Image.sprite: no picture " << img->sprite() << '\n';
+      auto file = plat::Resources::Resolve(img->sprite(), plat::Resources::PictureExts(), why);
+      if (file) {
+        // What the renderer would refuse to decode; each file is read once.
+        auto known = refusals.find(*file);
+        if (known == refusals.end()) {
+          auto bytes = plat::ReadFile(*file, &why);
+          if (bytes) why = plat::PictureRefusal(*file, *bytes);
+          known = refusals.emplace(*file, why).first;
+        }
+        why = known->second;
+      }
+      if (!file || !why.empty()) {
+        std::cout << where << "Image.sprite: " << (why.empty() ? "no picture " + img->sprite()
+                                                                : "picture " + img->sprite() + " cannot be drawn: " + why)
+                  << '\n';
         ++missing;
       }
     }
     if (auto* a = dynamic_cast<plat::AudioSource*>(c); a && !a->clip.empty()) {
-      if (!plat::Resources::Resolve(a->clip, plat::Resources::AudioExts())) {
-        std::cout << where << "AudioSource.clip: no clip " << a->clip << '\n';
+      if (!plat::Resources::Resolve(a->clip, plat::Resources::AudioExts(), why)) {
+        std::cout << where << "AudioSource.clip: " << (why.empty() ? "no clip " + a->clip
+                                                                  : "clip " + a->clip + " cannot be used: " + why)
+                  << '\n';
         ++missing;
       }
     }
   }
   if (stats) {
-    int successDay = 60;
-    for (auto* c : scene.Components("OverDay"))
-      if (const plat::FieldDesc* f = c->typeDesc->FindField("successDay")) successDay = f->get(c).get<int>();
     PrintContentStats(std::cout, dataDir, successDay);
   }
   plat::Scene::SetCurrent(nullptr);

@@ -42,6 +42,13 @@ int main(int argc, char** argv) {
       std::cerr << "holdout: --headless runs the driver; add --driver\n";
       return 2;
     }
+#ifdef HOLDOUT_HAVE_SDL
+    // A font asked for by name must be one, before the driver takes its first command.
+    if (std::string fontError; !plat::sdl::CheckFontOption(opts.font, fontError)) {
+      std::cerr << fontError << '\n';
+      return 2;
+    }
+#endif
     Game game;
     std::vector<std::string> msgs;
     int status = 0;

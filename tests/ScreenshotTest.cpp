@@ -151,7 +151,8 @@ TEST_F(ScreenshotTest, MenuTitleIsDrawnAndItsLabelReachesThePixels) {
 TEST_F(ScreenshotTest, LabelsPicturesAndAlphaLandWhereTheSceneSaysInTheFixtureScene) {
   fs::path png = dir_ / "render.png";
   std::string out;
-  ASSERT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render",
+  ASSERT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render"
+                " --data '" HOLDOUT_TEST_FIXTURES "/dayend'",
                 out), 0) << out;
   Shot s(png);
   ASSERT_TRUE(s.ok());
@@ -243,6 +244,67 @@ TEST_F(ScreenshotTest, FramesTakeTheScreensShapeAndBackgroundsReachOverTheBars) 
   }
 }
 
+// Pictures made to break the decoders: each is drawn, or refused with one line and drawn as
+// the missing-picture box, and `holdout check` names the refused ones.
+TEST_F(ScreenshotTest, HostilePicturesAreDrawnOrRefusedButNeverCrashTheRenderer) {
+  const fs::path assets = dir_ / "assets";
+  fs::create_directories(assets / "Scenes");
+  fs::create_directories(assets / "Sprites");
+  // A root attribute long enough to exhaust the stack of a recursive matcher, drawn large
+  // enough to be rasterised in bands (which rewrites the root's sizing attributes).
+  std::ofstream(assets / "Sprites" / "long.svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10" << std::string(50000, ' ')
+      << "\"><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+  // A PNG header that asks for 30000x30000 pixels (3.6 GB decoded).
+  const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0x5d, 0x2c, 0x3a, 0x7e};
+  std::ofstream(assets / "Sprites" / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
+  std::ofstream(assets / "Sprites" / "vast.svg") << "<svg width=\"30000\" height=\"30000\"><rect width=\"9\" height=\"9\"/></svg>";
+  std::ofstream(assets / "Sprites" / "text.png") << "not a picture at all\n";
+  auto image = [](const char* name, int x, int y, int w, int h, const char* sprite) {
+    return std::string("{\"name\": \"") + name + "\", \"rect\": {\"anchor\": [0, 0], \"pivot\": [0, 0], \"pos\": [" +
+           std::to_string(x) + ", " + std::to_string(y) + "], \"size\": [" + std::to_string(w) + ", " + std::to_string(h) +
+           "]}, \"components\": {\"Image\": {\"sprite\": \"" + sprite + "\"}}}";
+  };
+  std::ofstream(assets / "Scenes" / "pictures.json")
+      << "{\"objects\": [{\"name\": \"Canvas\", \"rect\": {\"fill\": true}, \"components\": {\"Image\": {\"color\": \"#ffffff\"}}, "
+         "\"children\": [" << image("Long", 0, 100, 720, 400, "Sprites/long") << ", "
+      << image("Huge", 180, 600, 120, 100, "Sprites/huge") << ", " << image("Vast", 340, 600, 120, 100, "Sprites/vast") << ", "
+      << image("Text", 500, 600, 120, 100, "Sprites/text") << "]}]}";
+  const std::string base = "--assets '" + assets.string() + "' --scene Scenes/pictures --data '" HOLDOUT_TEST_FIXTURES "/dayend'";
+
+  fs::path png = dir_ / "pictures.png";
+  std::string out;
+  ASSERT_EQ(Run("--headless --driver " + base, out,
+                R"({"cmd":"screenshot","file":")" + png.string() + "\"}\n{\"cmd\":\"log\"}\n{\"cmd\":\"quit\"}\n"),
+            0)
+      << out;
+  for (const char* why : {"huge.png: the picture is 30000x30000, larger than 8192 on a side",
+                          "vast.svg: the drawing is 30000x30000, larger than 8192 on a side",
+                          "text.png: not a PNG picture"}) {
+    SCOPED_TRACE(why);
+    const size_t at = out.find(why);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(why, at + 1), std::string::npos) << "one line for the frame\n" << out;
+  }
+  Shot s(png);
+  ASSERT_TRUE(s.ok());
+  const Pixel red = s.at(360, 1280 - 300);
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g, 60) << "the drawing with the long attribute is drawn";
+  for (int x : {180, 340, 500}) {
+    SCOPED_TRACE(x);
+    EXPECT_GT(InkIn(s, {x, 600, 120, 100}, kWhite).count, 120 * 100 * 9 / 10) << "drawn as the missing-picture box";
+  }
+
+  ASSERT_EQ(Run("check " + base, out), 1) << out;
+  for (const char* what : {"Canvas/Huge: Image.sprite: picture Sprites/huge cannot be drawn: the picture is 30000x30000",
+                           "Canvas/Vast: Image.sprite: picture Sprites/vast cannot be drawn: the drawing is 30000x30000",
+                           "Canvas/Text: Image.sprite: picture Sprites/text cannot be drawn: not a PNG picture"})
+    EXPECT_NE(out.find(what), std::string::npos) << what << "\n" << out;
+  EXPECT_EQ(out.find("Sprites/long"), std::string::npos) << out;
+}
+
 TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearError) {
   fs::path png = dir_ / "driver.png";
   std::string out;
@@ -263,11 +325,25 @@ TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearE
   EXPECT_EQ(tall.w(), 720);
   EXPECT_EQ(tall.h(), 1600);
 
-  rc = Run("--screenshot '" + (dir_ / "none.png").string() + "' --font /no/such/font.ttc --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
-  EXPECT_NE(rc, 0);
-  EXPECT_NE(out.find("/no/such/font.ttc"), std::string::npos) << out;
-  EXPECT_NE(out.find("--font"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+  // No font, or a file that is not one: a clear message and status 2, in every mode, before any frame.
+  std::ofstream(dir_ / "empty.ttf");
+  struct FontCase {
+    std::string file, says;
+  };
+  const FontCase fonts[] = {{"/no/such/font.ttc", "no font for the game's text"},
+                            {"/etc/passwd", "/etc/passwd is not a font the game can read"},
+                            {(dir_ / "empty.ttf").string(), "empty.ttf is not a font the game can read"}};
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.file);
+    rc = Run("--screenshot '" + (dir_ / "none.png").string() + "' --font '" + f.file + "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
+    EXPECT_EQ(rc, 2) << out;
+    EXPECT_NE(out.find(f.says), std::string::npos) << out;
+    EXPECT_NE(out.find("--font"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+    rc = Run("--headless --driver --font '" + f.file + "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out, "{\"cmd\":\"quit\"}\n");
+    EXPECT_EQ(rc, 2) << out;
+    EXPECT_NE(out.find(f.says), std::string::npos) << out;
+  }
 
   // A failing script command is reported with its line, and the run says so in its status.
   std::ofstream(dir_ / "bad.jsonl") << "{\"cmd\":\"frames\",\"n\":1}\n{\"cmd\":\"nonsense\"}\n";

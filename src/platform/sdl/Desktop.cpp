@@ -15,6 +15,7 @@
 #include "Driver.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/PictureFile.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -84,12 +85,18 @@ void SetIcon(SDL_Window* w) {
   auto file = Resources::Resolve("Sprites/ui/icon", Resources::PictureExts());
   if (!file) return;  // the missing picture is not worth a line: the window has a default icon
   SDL_Surface* s = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
-    s = file->extension() == ".svg" ? IMG_LoadSizedSVG_RW(rw, 128, 128) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
+  std::string why;
+  auto bytes = ReadFile(*file, &why);
+  if (bytes) why = PictureRefusal(*file, *bytes);
+  if (bytes && why.empty()) {
+    if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+      s = file->extension() == ".svg" ? IMG_LoadSizedSVG_RW(rw, 128, 128) : IMG_LoadTyped_RW(rw, 0, "PNG");
+      SDL_RWclose(rw);
+    }
+    if (!s) why = IMG_GetError();
   }
   if (!s) {
-    Log("resource: cannot read picture " + file->string());
+    Log("resource: cannot read picture " + file->string() + ": " + why);
     return;
   }
   SDL_SetWindowIcon(w, s);
@@ -114,29 +121,28 @@ bool Boot(Game& game, const GameOptions& opts, int& status) {
 
 void InstallScreenshotHook(const std::string& fontOption) {
   Driver::SetScreenshotHook([fontOption](Scene& scene, const std::string& file, std::string& err) {
-    std::vector<std::string> tried;
-    std::string font = FindFont(fontOption, tried);
-    if (font.empty()) {
-      err = FontMissingMessage(tried);
-      return false;
-    }
+    std::string font = PickFont(fontOption, err);
+    if (font.empty()) return false;
     return RenderToPng(scene, font, file, err);
   });
 }
 
+bool CheckFontOption(const std::string& fontOption, std::string& error) {
+  return fontOption.empty() || !PickFont(fontOption, error).empty();
+}
+
 int RunScreenshot(GameOptions opts) {
   UseOffscreenSoftware();
-  std::vector<std::string> tried;
-  std::string font = FindFont(opts.font, tried);
+  std::string err;
+  std::string font = PickFont(opts.font, err);
   if (font.empty()) {
-    std::cerr << FontMissingMessage(tried) << '\n';
+    std::cerr << err << '\n';
     return 2;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::cerr << "holdout: cannot start SDL: " << SDL_GetError() << '\n';
     return 1;
   }
-  std::string err;
   if (!InitText(err)) {
     std::cerr << "holdout: " << err << '\n';
     return 1;
@@ -200,14 +206,13 @@ int RunDesktop(GameOptions opts) {
     std::cerr << NoDisplayMessage("no X11, Wayland or KMS display found") << '\n';
     return 1;
   }
-  std::vector<std::string> tried;
-  std::string font = FindFont(opts.font, tried);
+  std::string err;
+  std::string font = PickFont(opts.font, err);
   if (font.empty()) {
-    std::cerr << FontMissingMessage(tried) << '\n';
+    std::cerr << err << '\n';
     SDL_Quit();
     return 2;
   }
-  std::string err;
   if (!InitText(err)) {
     std::cerr << "holdout: " << err << '\n';
     return 1;

@@ -12,5 +12,7 @@ int RunDesktop(GameOptions opts);
 int RunScreenshot(GameOptions opts);
 // Lets the driver's `screenshot` command render offscreen on demand.
 void InstallScreenshotHook(const std::string& fontOption);
+// False, with the message to print, when `--font FILE` names no usable font.
+bool CheckFontOption(const std::string& fontOption, std::string& error);
 
 }  // namespace plat::sdl

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <thread>
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/PictureFile.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
@@ -45,6 +45,33 @@ std::string FontMissingMessage(const std::vector<std::string>& tried) {
   for (size_t i = 0; i < tried.size(); ++i) m += (i ? ", " : "") + tried[i];
   m += ". Install fonts-wqy-microhei or pass --font FILE (a TrueType/OpenType font with Chinese glyphs).";
   return m;
+}
+
+std::string PickFont(const std::string& requested, std::string& error) {
+  std::vector<std::string> tried;
+  std::string font = FindFont(requested, tried);
+  if (font.empty()) {
+    error = FontMissingMessage(tried);
+    return {};
+  }
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    error = std::string("holdout: cannot start the font renderer: ") + TTF_GetError();
+    return {};
+  }
+  const std::string advice = ". Pass --font FILE (a TrueType/OpenType font with Chinese glyphs).";
+  TTF_Font* f = TTF_OpenFontIndex(font.c_str(), 16, 0);
+  if (!f) {
+    error = "holdout: " + font + " is not a font the game can read (" + TTF_GetError() + ")" + advice;
+    return {};
+  }
+  // The title's first character: a font without it would draw every label as boxes.
+  const bool chinese = TTF_GlyphIsProvided32(f, 0x575A) != 0;
+  TTF_CloseFont(f);
+  if (!chinese) {
+    error = "holdout: the font " + font + " has no Chinese glyphs" + advice;
+    return {};
+  }
+  return font;
 }
 
 Fonts::~Fonts() {
@@ -281,46 +308,10 @@ void Painter::Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_
 }
 
 namespace {
-// The root element of a drawing: its natural size and its view box.
-struct SvgRoot {
-  size_t tagBegin = 0, tagEnd = 0;  // the "<svg ...>" opening tag
-  float width = 0, height = 0;
-  float vx = 0, vy = 0, vw = 0, vh = 0;
-};
-
-std::string Attr(const std::string& tag, const char* name) {
-  std::regex re(std::string("\\s") + name + "\\s*=\\s*(\"([^\"]*)\"|'([^']*)')");
-  std::smatch m;
-  if (!std::regex_search(tag, m, re)) return {};
-  return m[2].matched ? m[2].str() : m[3].str();
-}
-
-bool ParseSvgRoot(const std::string& text, SvgRoot& root) {
-  root.tagBegin = text.find("<svg");
-  if (root.tagBegin == std::string::npos) return false;
-  root.tagEnd = text.find('>', root.tagBegin);
-  if (root.tagEnd == std::string::npos) return false;
-  std::string tag = text.substr(root.tagBegin, root.tagEnd - root.tagBegin);
-  root.width = std::strtof(Attr(tag, "width").c_str(), nullptr);
-  root.height = std::strtof(Attr(tag, "height").c_str(), nullptr);
-  std::string vb = Attr(tag, "viewBox");
-  for (char& c : vb)
-    if (c == ',') c = ' ';
-  if (std::sscanf(vb.c_str(), "%f %f %f %f", &root.vx, &root.vy, &root.vw, &root.vh) != 4) {
-    root.vx = root.vy = 0;
-    root.vw = root.width;
-    root.vh = root.height;
-  }
-  if (root.width <= 0) root.width = root.vw;
-  if (root.height <= 0) root.height = root.vh;
-  return root.vw > 0 && root.vh > 0;
-}
-
 // The drawing with its root showing only rows y..y+h of the view box.
 std::string SvgBand(const std::string& text, const SvgRoot& root, float y, float h) {
-  std::string tag = text.substr(root.tagBegin, root.tagEnd - root.tagBegin);
-  static const std::regex sizing("\\s(width|height|viewBox|preserveAspectRatio)\\s*=\\s*(\"[^\"]*\"|'[^']*')");
-  tag = std::regex_replace(tag, sizing, "");
+  std::string tag = TagWithout(std::string_view(text).substr(root.tagBegin, root.tagEnd - root.tagBegin),
+                               {"width", "height", "viewBox", "preserveAspectRatio"});
   bool selfClosing = !tag.empty() && tag.back() == '/';
   if (selfClosing) tag.pop_back();
   char box[160];
@@ -386,9 +377,10 @@ bool Painter::NaturalSize(const std::string& path, float& w, float& h, bool& mis
   if (it == natural_.end()) {
     std::pair<float, float> size{0, 0};
     auto file = reportedMissing_.count(path) ? std::nullopt : Resources::Resolve(path, Resources::PictureExts());
-    if (file && file->extension() == ".svg") {
-      SvgRoot root;
-      if (auto text = ReadFile(*file); text && ParseSvgRoot(*text, root)) size = {root.width, root.height};
+    auto text = file && file->extension() == ".svg" ? ReadFile(*file) : std::nullopt;
+    SvgRoot root;
+    if (text && PictureRefusal(*file, *text).empty()) {
+      if (ParseSvgRoot(*text, root)) size = {root.width, root.height};
     } else if (file) {
       bool gone = false;
       if (SDL_Texture* t = Picture(path, 0, 0, gone)) {
@@ -429,16 +421,22 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   auto key = std::make_tuple(path, w, h);
   if (auto* e = pictures_.Find(key)) return e->tex;
   SDL_Surface* surf = nullptr;
-  if (svg) {
-    if (auto text = ReadFile(*file)) surf = RasteriseSvg(*text, w, h);
-  } else if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
-    surf = IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
+  std::string why;
+  auto bytes = ReadFile(*file, &why);
+  // The header is judged before any decoder sees the file: a huge picture is refused, not decoded.
+  if (bytes) why = PictureRefusal(*file, *bytes);
+  if (bytes && why.empty()) {
+    if (svg) {
+      surf = RasteriseSvg(*bytes, w, h);
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+      surf = IMG_LoadTyped_RW(rw, 1, "PNG");
+    }
+    if (!surf) why = IMG_GetError();
   }
   SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
   if (surf) SDL_FreeSurface(surf);
   if (!tex) {
-    Log("resource: cannot read picture " + file->string() + ": " + IMG_GetError());
+    Log("resource: cannot read picture " + file->string() + ": " + (why.empty() ? SDL_GetError() : why));
     reportedMissing_[path] = true;
     missing = true;
     return nullptr;

@@ -32,6 +32,9 @@ namespace sdl {
 std::string FindFont(const std::string& requested, std::vector<std::string>& tried);
 // One line naming every path tried and --font.
 std::string FontMissingMessage(const std::vector<std::string>& tried);
+// FindFont, then proof that the file is a font with Chinese glyphs (it is opened once, which
+// starts the font renderer). Empty with the message to print when there is none to use.
+std::string PickFont(const std::string& requested, std::string& error);
 
 // Font faces opened per pixel size and style.
 class Fonts {
