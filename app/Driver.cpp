@@ -90,8 +90,7 @@ Resolved ResolveTarget(plat::Scene& scene, const json& t) {
   } else {
     int index = 0;
     if (t.contains("index")) {
-      if (!t["index"].is_number_integer()) Fail("\"index\" must be an integer");
-      index = t["index"].get<int>();
+      if (!plat::JsonToInt(t["index"], index)) Fail("\"index\" must be an integer from -2147483648 to 2147483647");
     }
     auto all = scene.Components(comp);
     if (index < 0 || index >= static_cast<int>(all.size()))
@@ -154,8 +153,9 @@ json Driver::Handle(const json& cmd) {
     }
     if (name == "frames") {
       const json& n = Need(cmd, "n");
-      if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 2160000) Fail("\"n\" must be an integer from 0 to 2160000");
-      plat::headless::RunFrames(scene_, n.get<int>());
+      int frames = -1;
+      if (!plat::JsonToInt(n, frames) || frames < 0 || frames > 2160000) Fail("\"n\" must be an integer from 0 to 2160000");
+      plat::headless::RunFrames(scene_, frames);
       return {{"ok", true}, {"time", scene_.time()}};
     }
     if (name == "get") return Get(cmd);
@@ -171,9 +171,13 @@ json Driver::Handle(const json& cmd) {
     if (name == "rng") {
       const json& v = Need(cmd, "values");
       if (!v.is_array()) Fail("\"values\" must be a list of integers");
-      for (auto& e : v)
-        if (!e.is_number_integer()) Fail("\"values\" must be a list of integers");
-      for (auto& e : v) plat::Random::Queue(e.get<int>());
+      std::vector<int> values(v.size());
+      // All or nothing: a value out of range queues none of the list.
+      for (size_t k = 0; k < v.size(); ++k)
+        if (!plat::JsonToInt(v[k], values[k]))
+          Fail("\"values\" must be a list of integers from -2147483648 to 2147483647; entry " + std::to_string(k) +
+               " is " + v[k].dump());
+      for (int x : values) plat::Random::Queue(x);
       return {{"ok", true}};
     }
     if (name == "log") return {{"ok", true}, {"lines", plat::TakeLogLines()}};

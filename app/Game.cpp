@@ -55,16 +55,28 @@ bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int
   return true;
 }
 
+bool ParseNumber(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
 static bool ParseSize(const std::string& s, int& w, int& h) {
   auto x = s.find('x');
   if (x == std::string::npos) return false;
-  try {
-    w = std::stoi(s.substr(0, x));
-    h = std::stoi(s.substr(x + 1));
-  } catch (...) {
-    return false;
-  }
-  return w >= 100 && h >= 100 && w <= 16384 && h <= 16384;
+  uint64_t pw, ph;
+  if (!ParseNumber(s.substr(0, x), 100, 16384, pw) || !ParseNumber(s.substr(x + 1), 100, 16384, ph)) return false;
+  w = static_cast<int>(pw);
+  h = static_cast<int>(ph);
+  return true;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, GameOptions& o, std::string& error) {
@@ -99,14 +111,12 @@ bool ParseOptions(const std::vector<std::string>& args, GameOptions& o, std::str
       o.screenGiven = true;
     } else if (a == "--seed") {
       if (!value(v)) return false;
-      try {
-        size_t used = 0;
-        o.seed = std::stoull(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-      } catch (...) {
-        error = "--seed wants a non-negative integer";
+      uint64_t seed;
+      if (!ParseNumber(v, 0, UINT64_MAX, seed)) {
+        error = "--seed wants a whole number from 0 to 18446744073709551615, not " + v;
         return false;
       }
+      o.seed = seed;
     } else {
       error = "unknown option " + a;
       return false;

@@ -1,5 +1,6 @@
 // Boots the game: options, content checks, the preference store, the scene and its first frame.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ class Game {
   GameOptions opts_;
   std::unique_ptr<plat::Scene> scene_;
 };
+
+// A whole number from lo to hi written in plain decimal digits (no sign, no spaces, no
+// more than the range holds); false otherwise.
+bool ParseNumber(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& out);
 
 // Parses the command line; false with a message on bad usage.
 bool ParseOptions(const std::vector<std::string>& args, GameOptions& opts, std::string& error);

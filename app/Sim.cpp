@@ -565,6 +565,10 @@ std::vector<std::string> SaveRoundTripBreaks(plat::Scene& scene) {
   return out;
 }
 
+static const char* const kSimUsage =
+    "usage: holdout sim --games N [--mode 1|2] [--player P|all] [--strategy random|careful] [--seed S]\n"
+    "                   [--plot FILE.svg] [--trace] [--check-invariants] [--assets DIR] [--data DIR]\n";
+
 int RunSim(const std::vector<std::string>& args) {
   int games = 100, mode = 1, maxDays = 80;
   std::vector<int> players{6};
@@ -572,39 +576,38 @@ int RunSim(const std::vector<std::string>& args) {
   bool trace = false, checkInvariants = false;
   uint64_t seed = 1;
   std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    auto next = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-      return args[++i];
-    };
-    try {
-      if (args[i] == "--games") games = std::stoi(next());
-      else if (args[i] == "--mode") mode = std::stoi(next());
-      else if (args[i] == "--player") {
-        std::string p = next();
-        if (p == "all") players = {1, 2, 3, 4, 5, 6};
-        else players = {std::stoi(p)};
-      } else if (args[i] == "--strategy") strategy = next();
-      else if (args[i] == "--seed") seed = std::stoull(next());
-      else if (args[i] == "--plot") plot = next();
-      else if (args[i] == "--trace") trace = true;
-      else if (args[i] == "--check-invariants") checkInvariants = true;
-      else rest.push_back(args[i]);
-    } catch (const std::exception& e) {
-      std::cerr << "holdout sim: " << e.what() << '\n';
-      return 2;
-    }
-  }
-  if (strategy != "random" && strategy != "careful") {
-    std::cerr << "holdout sim: --strategy is random or careful\n";
+  auto usage = [](const std::string& why) {
+    std::cerr << "holdout sim: " << why << "\n" << kSimUsage;
     return 2;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool numeric = a == "--games" || a == "--mode" || a == "--player" || a == "--seed";
+    if ((numeric || a == "--strategy" || a == "--plot") && i + 1 >= args.size()) return usage(a + " needs a value");
+    uint64_t n = 0;
+    if (a == "--games") {
+      if (!ParseNumber(args[++i], 1, 1000000, n)) return usage("--games wants a whole number from 1 to 1000000");
+      games = static_cast<int>(n);
+    } else if (a == "--mode") {
+      if (!ParseNumber(args[++i], 1, 2, n)) return usage("--mode wants a story: 1 or 2");
+      mode = static_cast<int>(n);
+    } else if (a == "--player") {
+      std::string p = args[++i];
+      if (p == "all") players = {1, 2, 3, 4, 5, 6};
+      else if (ParseNumber(p, 1, 6, n)) players = {static_cast<int>(n)};
+      else return usage("--player wants a survivor from 1 to 6, or all");
+    } else if (a == "--seed") {
+      if (!ParseNumber(args[++i], 0, UINT64_MAX, seed)) return usage("--seed wants a whole number from 0 to 18446744073709551615");
+    } else if (a == "--strategy") strategy = args[++i];
+    else if (a == "--plot") plot = args[++i];
+    else if (a == "--trace") trace = true;
+    else if (a == "--check-invariants") checkInvariants = true;
+    else rest.push_back(a);
   }
+  if (strategy != "random" && strategy != "careful") return usage("--strategy is random or careful");
   GameOptions opts;
   std::string err;
-  if (!ParseOptions(rest, opts, err)) {
-    std::cerr << "holdout sim: " << err << '\n';
-    return 2;
-  }
+  if (!ParseOptions(rest, opts, err)) return usage(err);
   opts.headless = true;
   opts.driver = true;
   opts.seed = seed;

@@ -1,6 +1,8 @@
 // The driver on the shipped scene: its command shapes, the foundation's state keys and bad input.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -149,6 +151,48 @@ TEST(DriverProcess, AnswersJsonLinesOnStdout) {
   ASSERT_EQ(lines.size(), 2u) << "nothing after quit";
   EXPECT_EQ(json::parse(lines[0])["state"]["survivor"]["day"], 1);
   EXPECT_EQ(json::parse(lines[1]), (json{{"ok", true}}));
+}
+
+// Numbers on the command line: out of range, signed or not a number, refused with the usage line.
+TEST(DriverProcess, OutOfRangeNumbersInOptionsAreRefusedWithTheUsage) {
+  auto run = [](const std::string& args, std::string& out) {
+    std::string cmd = std::string("printf '{\"cmd\":\"quit\"}\\n' | ") + HOLDOUT_BINARY + " " + args + " --assets " +
+                      HOLDOUT_SOURCE_ASSETS + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    out.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case refused[] = {
+      {"--headless --driver --seed -1", "--seed wants a whole number"},
+      {"--headless --driver --seed 18446744073709551616", "--seed wants a whole number"},
+      {"--headless --driver --seed ' 7'", "--seed wants a whole number"},
+      {"--headless --driver --seed 7x", "--seed wants a whole number"},
+      {"--headless --driver --window 540x96O", "--window wants WxH"},
+      {"--headless --driver --window -540x960", "--window wants WxH"},
+      {"sim --games -1", "--games wants a whole number from 1"},
+      {"sim --games 0", "--games wants a whole number from 1"},
+      {"sim --games 4294967297", "--games wants a whole number from 1"},
+      {"sim --games 10 --mode 3", "--mode wants a story"},
+      {"sim --games 10 --player -1", "--player wants a survivor"},
+      {"sim --games 10 --seed -1", "--seed wants a whole number"},
+      {"sim --games 10 --seed 1 --window 5x5", "--window wants WxH"},
+  };
+  std::string out;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(c.args, out), 2) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("usage:"), std::string::npos) << out;
+  }
+  EXPECT_EQ(run("--headless --driver --seed 18446744073709551615", out), 0) << out;
 }
 
 // The small presentation helpers on a scene of their own: popups, bobbing, pulsing, grow on hover.

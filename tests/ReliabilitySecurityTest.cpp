@@ -489,6 +489,21 @@ TEST(ReliabilitySecurity, TheDriverRejectsWhatItDoesNotUnderstand) {
       {R"({"cmd":"frames","n":-3})", "\"n\" must be an integer"},
       {R"({"cmd":"rng","values":["a"]})", "\"values\" must be a list of integers"},
       {R"({"cmd":"rng","values":5})", "\"values\" must be a list of integers"},
+      // integers past 32 bits are refused, never wrapped (4294967301 is not 5, 2^64 - 1 is not -1)
+      {R"({"cmd":"rng","values":[3,4294967301]})", "\"values\" must be a list of integers"},
+      {R"({"cmd":"rng","values":[18446744073709551615]})", "entry 0 is 18446744073709551615"},
+      {R"({"cmd":"rng","values":[-2147483649]})", "\"values\" must be a list of integers"},
+      {R"({"cmd":"call","target":{"component":"Events","index":4294967296},"method":"GenEvents"})", "\"index\" must be an integer"},
+      {R"({"cmd":"frames","n":4294967297})", "\"n\" must be an integer"},
+      {R"({"cmd":"frames","n":18446744073709551615})", "\"n\" must be an integer"},
+      {R"({"cmd":"call","target":{"record":"LoadEventData"},"method":"Row","args":[4294967297]})", "Row takes an id"},
+      {R"({"cmd":"call","target":{"component":"Record"},"method":"GetRandomInListByWeight","args":[[[1,4294967296]]]})",
+       "pairs of 32-bit integers"},
+      {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":[4294967397]})", "Events.EnterEvent"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":4294967297}})", "integer out of range"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":18446744073709551615}})", "integer out of range"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"backpack":{"foodCount":4294967301}}})",
+       "count of foodCount must be a 32-bit integer"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"nope":1}})", "unknown field PlayerAttribute.nope"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":"../x"}})", "PlayerAttribute.day"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":[1]})", "\"fields\" must be an object"},
@@ -509,5 +524,6 @@ TEST(ReliabilitySecurity, TheDriverRejectsWhatItDoesNotUnderstand) {
     EXPECT_EQ(err.rfind("internal error", 0), std::string::npos) << err;
   }
   EXPECT_EQ(g.State()["survivor"]["day"].dump(), dayBefore) << "nothing rejected changed the game";
+  EXPECT_EQ(g.State()["rng"], json::array()) << "a refused list queues none of its values";
   EXPECT_TRUE(g.Cmd(R"({"cmd":"state"})")["ok"].get<bool>()) << "the driver keeps running";
 }

@@ -60,9 +60,10 @@ plat::TypeDesc TableRecord(const char* name) {
   row.name = "Row";
   row.argc = 1;
   row.invoke = [](void* o, const plat::json& args) -> plat::json {
-    if (!args.is_array() || args.size() != 1 || !args[0].is_number_integer()) throw std::runtime_error("Row takes an id");
+    int id;
+    if (!args.is_array() || args.size() != 1 || !plat::JsonToInt(args[0], id)) throw std::runtime_error("Row takes an id");
     auto& db = static_cast<T*>(o)->dbDictionary;
-    auto it = db.find(args[0].get<int>());
+    auto it = db.find(id);
     if (it == db.end()) return nullptr;
     return RowJson<T>(it->second);
   };

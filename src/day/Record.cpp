@@ -103,9 +103,10 @@ plat::MethodDesc WeightedDrawMethod() {
       throw std::runtime_error("argument 0: expected a list of [id, weight] pairs");
     OrderedMap<int, int> records;
     for (const auto& p : args[0]) {
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
-        throw std::runtime_error("argument 0: expected [int, int] pairs");
-      records.insert_or_assign(p[0].get<int>(), p[1].get<int>());
+      int id, weight;
+      if (!p.is_array() || p.size() != 2 || !plat::JsonToInt(p[0], id) || !plat::JsonToInt(p[1], weight))
+        throw std::runtime_error("argument 0: expected [int, int] pairs of 32-bit integers");
+      records.insert_or_assign(id, weight);
     }
     return static_cast<Record*>(o)->GetRandomInListByWeight(records);
   };

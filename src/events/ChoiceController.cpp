@@ -12,6 +12,7 @@
 #include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Schema.h"
 #include "platform/UI.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
@@ -69,21 +70,23 @@ bool ChangeListFromJson(const plat::json& j, OrderedMap<int, int>& out, std::str
         error = "key \"" + it.key() + "\" is not an integer";
         return false;
       }
-      if (!it.value().is_number_integer()) {
-        error = "value of " + it.key() + " must be an integer";
+      int value;
+      if (!plat::JsonToInt(it.value(), value)) {
+        error = "value of " + it.key() + " must be a 32-bit integer";
         return false;
       }
-      out.insert_or_assign(key, it.value().get<int>());
+      out.insert_or_assign(key, value);
     }
     return true;
   }
   if (j.is_array()) {
     for (const auto& p : j) {
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer()) {
-        error = "expected [int, int] pairs";
+      int key, value;
+      if (!p.is_array() || p.size() != 2 || !plat::JsonToInt(p[0], key) || !plat::JsonToInt(p[1], value)) {
+        error = "expected [int, int] pairs of 32-bit integers";
         return false;
       }
-      out.insert_or_assign(p[0].get<int>(), p[1].get<int>());
+      out.insert_or_assign(key, value);
     }
     return true;
   }
@@ -212,8 +215,9 @@ plat::MethodDesc TurnInterfaceMethod() {
       return args[i].get<std::string>();
     };
     auto integer = [&](size_t i) {
-      if (!args[i].is_number_integer()) throw std::runtime_error("argument " + std::to_string(i) + ": expected an integer");
-      return args[i].get<int>();
+      int v;
+      if (!plat::JsonToInt(args[i], v)) throw std::runtime_error("argument " + std::to_string(i) + ": expected a 32-bit integer");
+      return v;
     };
     auto texts = [&](size_t i) {
       std::vector<std::string> v;

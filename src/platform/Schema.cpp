@@ -83,13 +83,21 @@ std::string PathOf(const GameObject* o) {
   return p;
 }
 
-std::string FromJsonValue(const json& j, int& out) {
-  if (j.is_number_integer() || j.is_number_unsigned()) {
-    auto v = j.get<long long>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return "integer out of range";
-    out = static_cast<int>(v);
-    return "";
+bool JsonToInt(const json& j, int& out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+  } else if (j.is_number_integer()) {
+    auto v = j.get<int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  } else {
+    return false;
   }
+  out = static_cast<int>(j.get<int64_t>());
+  return true;
+}
+
+std::string FromJsonValue(const json& j, int& out) {
+  if (j.is_number_integer()) return JsonToInt(j, out) ? "" : "integer out of range: " + j.dump();
   if (j.is_number_float()) {
     double d = j.get<double>();
     if (std::floor(d) == d && std::fabs(d) < 2e9) {
@@ -101,7 +109,9 @@ std::string FromJsonValue(const json& j, int& out) {
 }
 std::string FromJsonValue(const json& j, float& out) {
   if (!j.is_number()) return "expected a number, got " + j.dump();
-  out = j.get<float>();
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return "number out of range: " + j.dump();
+  out = static_cast<float>(d);
   return "";
 }
 std::string FromJsonValue(const json& j, bool& out) {

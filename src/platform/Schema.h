@@ -81,6 +81,9 @@ class Schema {
 
 std::string PathOf(const GameObject* o);
 std::string FromJsonValue(const json& j, int& out);
+// A JSON integer that fits in 32 bits; false for other values and for integers out of
+// range (never wrapped, as a plain conversion would: 4294967301 is not 5).
+bool JsonToInt(const json& j, int& out);
 std::string FromJsonValue(const json& j, float& out);
 std::string FromJsonValue(const json& j, bool& out);
 std::string FromJsonValue(const json& j, std::string& out);

@@ -24,9 +24,10 @@ plat::FieldDesc BackpackField() {
     if (!j.is_object()) return "expected an object of counts";
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!pa->backpack.contains(it.key())) return "no backpack key " + it.key();
-      if (!it.value().is_number_integer()) return "count of " + it.key() + " must be an integer";
+      int count;
+      if (!plat::JsonToInt(it.value(), count)) return "count of " + it.key() + " must be a 32-bit integer";
     }
-    for (auto it = j.begin(); it != j.end(); ++it) pa->backpack[it.key()] = it.value().get<int>();
+    for (auto it = j.begin(); it != j.end(); ++it) plat::JsonToInt(it.value(), pa->backpack[it.key()]);
     return "";
   };
   return f;
