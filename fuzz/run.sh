@@ -3,6 +3,7 @@
 #
 #   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
 #
+# At most FUZZ_JOBS targets (default 4) run at once, in batches: the machine is shared.
 # The working corpus grows in BUILD_DIR/corpus/<target>; what a target finds (crash-*,
 # leak-*, timeout-*) is written to BUILD_DIR/artifacts/<target>/ and fails the run.
 set -eu
@@ -10,9 +11,17 @@ cd "$(dirname "$0")/.."
 BUILD=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 SECONDS_EACH=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 shift 2
-TARGETS=${*:-csv check save scene driver}
+TARGETS=${*:-csv check save scene driver picture}
 
+JOBS=${FUZZ_JOBS:-4}
+
+running=0
 for t in $TARGETS; do
+  if [ "$running" -ge "$JOBS" ]; then
+    wait || true
+    running=0
+  fi
+  running=$((running + 1))
   mkdir -p "$BUILD/corpus/$t" "$BUILD/artifacts/$t"
   cp fuzz/corpus/"$t"/* "$BUILD/corpus/$t/"
   dict=""
