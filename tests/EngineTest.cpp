@@ -195,6 +195,55 @@ TEST(Layout, AnchorsPivotsScaleAndColumns) {
   EXPECT_FLOAT_EQ(s.Find("Panel/B")->worldPosition().y, 100);
 }
 
+// A view hidden at scale 0 keeps its children where they are drawn: reading and moving their world
+// position while it is hidden gives what it gives while it shows.
+TEST(Layout, AZeroScaleHidesWithoutMovingWorldPositions) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [
+    {"name": "Shown", "rect": {"fill": true}, "children": [{"name": "A", "rect": {"pos": [0, 300], "size": [10, 10]}}]},
+    {"name": "Hidden", "scale": 0, "rect": {"fill": true}, "children": [{"name": "A", "rect": {"pos": [0, 300], "size": [10, 10]}}]}]})")
+                  .empty());
+  plat::GameObject* shown = s.Find("Shown/A");
+  plat::GameObject* hidden = s.Find("Hidden/A");
+  EXPECT_FLOAT_EQ(hidden->worldPosition().y, shown->worldPosition().y);
+  EXPECT_FLOAT_EQ(hidden->WorldRect().w, 0.f) << "nothing of it shows";
+  hidden->SetWorldY(100);
+  shown->SetWorldY(100);
+  EXPECT_FLOAT_EQ(hidden->anchoredPosition.y, shown->anchoredPosition.y);
+  s.Find("Hidden")->SetScale(1.f);
+  EXPECT_FLOAT_EQ(hidden->worldPosition().y, 100);
+}
+
+// The menu's title bobs for as long as the game runs, also while its view is hidden; shown again,
+// it bobs in step with a twin that never left the screen (it used to drop to the view's middle).
+TEST(Animation, MovesUnderAHiddenViewKeepTheirPlace) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [
+    {"name": "Stays", "rect": {"fill": true},
+     "children": [{"name": "Bob", "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "pos": [0, -160], "size": [600, 200]},
+                   "components": {"CutePanel": {"offect": 10}}},
+                  {"name": "Scroll", "rect": {"pos": [0, -900], "size": [600, 1400]}}]},
+    {"name": "Leaves", "rect": {"fill": true},
+     "children": [{"name": "Bob", "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "pos": [0, -160], "size": [600, 200]},
+                   "components": {"CutePanel": {"offect": 10}}},
+                  {"name": "Scroll", "rect": {"pos": [0, -900], "size": [600, 1400]}}]}]})")
+                  .empty());
+  for (const char* view : {"Stays", "Leaves"}) plat::Anim::MoveWorldY(s.Find(std::string(view) + "/Scroll"), 1000.f, 5.f);
+  plat::headless::RunFrames(s, 45);
+  s.Find("Leaves")->SetScale(0.f);
+  plat::headless::RunFrames(s, 150);  // hidden across several halves of the bob and most of the scroll
+  s.Find("Leaves")->SetScale(1.f);
+  for (int frame = 0; frame < 360; ++frame) {
+    plat::headless::RunFrames(s, 1);
+    for (const char* child : {"Bob", "Scroll"}) {
+      plat::GameObject* twin = s.Find(std::string("Stays/") + child);
+      plat::GameObject* back = s.Find(std::string("Leaves/") + child);
+      ASSERT_NEAR(back->worldPosition().y, twin->worldPosition().y, 1e-3f) << child << " at frame " << frame;
+    }
+  }
+  EXPECT_FLOAT_EQ(s.Find("Leaves/Scroll")->worldPosition().y, 1000.f);
+}
+
 TEST(RandomSource, QueuedValuesFirstOutOfRangeFallsBackWithALogLine) {
   plat::ClearLog();
   plat::Random::ClearQueue();

@@ -128,21 +128,32 @@ Vec2 GameObject::WorldScale() const {
   return s;
 }
 
+// A view hidden at scale 0 would otherwise fold every child onto its pivot: a move of world y
+// computed there (a bobbing title, a scrolling message) would carry the folded position back onto
+// the screen when the view shows again.
+Vec2 GameObject::PlacementScale() const {
+  Vec2 s{1, 1};
+  for (const GameObject* o = this; o; o = o->parent_) {
+    if (o->scale_.x != 0) s.x *= o->scale_.x;
+    if (o->scale_.y != 0) s.y *= o->scale_.y;
+  }
+  return s;
+}
+
 Vec3 GameObject::worldPosition() const {
   if (!parent_) {
     // The root stands for the canvas; its pivot is the bottom-left corner.
     return {0, 0, 0};
   }
   Vec3 pw = parent_->worldPosition();
-  Vec2 psc = parent_->WorldScale();
+  Vec2 psc = parent_->PlacementScale();
   Vec3 lp = localPosition();
   return {pw.x + lp.x * psc.x, pw.y + lp.y * psc.y, pw.z + lp.z};
 }
 
 void GameObject::SetWorldY(float y) {
   Vec3 w = worldPosition();
-  float sy = parent_ ? parent_->WorldScale().y : 1.f;
-  if (sy == 0) return;
+  float sy = parent_ ? parent_->PlacementScale().y : 1.f;
   SetAnchoredPosition({anchoredPosition.x, anchoredPosition.y + (y - w.y) / sy});
 }
 

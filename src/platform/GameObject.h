@@ -4,7 +4,9 @@
 // rect by anchorMin/anchorMax (fractions of the parent), pivot (a fraction of its own
 // size), anchoredPosition (pivot offset from the anchor point) and sizeDelta (size on
 // top of the anchored span). Coordinates are design units with y pointing up.
-// "Hidden" means inactive or scale 0 somewhere up the tree.
+// "Hidden" means inactive or scale 0 somewhere up the tree. A zero scale hides an object where it
+// stands: world positions are placed as though that zero were one, so whatever reads or moves an
+// object's world position while its view is hidden finds it where it is drawn once the view shows.
 #pragma once
 #include <memory>
 #include <string>
@@ -68,10 +70,10 @@ class GameObject {
   // Pivot position relative to the parent's pivot, in the parent's units.
   Vec3 localPosition() const;
   void SetLocalPosition(Vec3 p);
-  Vec3 worldPosition() const;  // pivot in canvas units
+  Vec3 worldPosition() const;  // pivot in canvas units (zero scales placed as one)
   void SetWorldY(float y);
-  Vec2 WorldScale() const;
-  Rect WorldRect() const;  // on the canvas, after every scale
+  Vec2 WorldScale() const;     // every scale on the way up, zeros included
+  Rect WorldRect() const;      // on the canvas, after every scale; no area while hidden by a zero scale
 
   // --- components
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -95,6 +97,8 @@ class GameObject {
   bool active_ = true;
   bool pendingDestroy_ = false;
   Vec3 scale_{1, 1, 1};
+  // The scale that places children: every scale on the way up with each zero taken as one.
+  Vec2 PlacementScale() const;
 };
 
 }  // namespace plat
