@@ -60,6 +60,11 @@ void TweenManager::KillFor(GameObject* o) {
     if (s->owner == o) s->killed = true;
 }
 
+void TweenManager::KillFor(GameObject* o, const std::string& kind) {
+  for (auto& s : list_)
+    if (s->owner == o && s->kind == kind) s->killed = true;
+}
+
 size_t TweenManager::activeCount() const {
   size_t n = 0;
   for (auto& s : list_)

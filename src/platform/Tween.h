@@ -45,6 +45,7 @@ class TweenManager {
   TweenHandle Add(std::shared_ptr<TweenState> s);
   void Advance(float dt);
   void KillFor(GameObject* o);
+  void KillFor(GameObject* o, const std::string& kind);  // only that kind: "scale", "moveY", ...
   size_t activeCount() const;
   void Clear();
 

@@ -2,17 +2,12 @@
 #include "ui/Exit.h"
 
 #include "platform/Audio.h"
-#include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "ui/BGMController.h"
 
 void Exit::Start() {
   if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();
-}
-
-void Exit::Update() {
-  if (plat::Input::GetKeyDown("Escape") && ExitPanel && ExitPanel->localScale().x == 0) EnterExitPanel();
 }
 
 static void Click(plat::GameObject* o) {

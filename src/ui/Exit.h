@@ -1,4 +1,4 @@
-// The exit panel: asks whether to leave play for the main menu. Escape opens it.
+// The exit panel: asks whether to leave play for the main menu (the game view's 菜单 and the back key open it).
 #pragma once
 #include "platform/Component.h"
 
@@ -11,7 +11,6 @@ class Exit : public plat::Component {
   plat::GameObject* ClickVoice = nullptr;
   BGMController* _bgmController = nullptr;
   void Start() override;
-  void Update() override;
   void EnterExitPanel();
   void ExitExitPanel();
   void ExitGame();

@@ -67,6 +67,7 @@ void MenuController::SelectStory() {
 }
 
 void MenuController::SelectPlayer(int gameMode) {
+  playerSelectFromStories_ = StorySelect && !StorySelect->IsHidden();
   Show(NewGamePanel, false);
   Show(NewJubenPanel, false);
   Show(StorySelect, false);
@@ -131,6 +132,16 @@ void MenuController::DisplayPic(int currentPic) {
   });
 }
 
+void MenuController::ExitStorySelect() {
+  Show(StorySelect, false);
+  Show(gameObject, true);
+}
+
+void MenuController::ExitPlayerSelect() {
+  Show(PlayerSelect, false);
+  Show(playerSelectFromStories_ ? StorySelect : gameObject, true);
+}
+
 // The save component is taken from the Canvas at start; the driver sees its object's path.
 static plat::FieldDesc SaveAndReloadField() {
   plat::FieldDesc f;
@@ -166,4 +177,6 @@ static plat::Registrar<MenuController> reg("MenuController",
      plat::Method("StartNewGame", &MenuController::StartNewGame),
      plat::Method("ConinueGame", &MenuController::ConinueGame),
      plat::Method("ResetGuideView", &MenuController::ResetGuideView),
-     plat::Method("DisplayPic", &MenuController::DisplayPic)});
+     plat::Method("DisplayPic", &MenuController::DisplayPic),
+     plat::Method("ExitStorySelect", &MenuController::ExitStorySelect),
+     plat::Method("ExitPlayerSelect", &MenuController::ExitPlayerSelect)});

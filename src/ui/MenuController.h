@@ -43,4 +43,12 @@ class MenuController : public plat::Component {
   void ConinueGame();
   void ResetGuideView();
   void DisplayPic(int currentPic);
+
+  // The ways back from the two selections: the story selection to the menu, the survivor
+  // selection to wherever it was opened from.
+  void ExitStorySelect();
+  void ExitPlayerSelect();
+
+ private:
+  bool playerSelectFromStories_ = false;
 };
