@@ -112,7 +112,7 @@ TEST(Menu, StoryCards) {
   const std::string sel = "Canvas/StorySelect/";
   auto panelsActive = [&] {
     std::vector<std::string> on;
-    for (const char* p : {"DisplayPnael", "DisplayPnael1", "DisplayPnael2", "DisplayPnael3"})
+    for (const char* p : {"FirstStoryPanel", "DisplayPnael", "DisplayPnael1", "DisplayPnael2", "DisplayPnael3"})
       if (Active(g, sel + p)) on.push_back(p);
     return on;
   };
@@ -129,15 +129,25 @@ TEST(Menu, StoryCards) {
   MustTap(g, sel + "Card2/About");
   EXPECT_EQ(panelsActive(), std::vector<std::string>{"DisplayPnael"});
   EXPECT_EQ(Sounds(g), std::vector<std::string>{"EnterEvent"});
+  // Every story has a description, the one that cannot be started yet too; one shows at a time.
   MustTap(g, sel + "Card1/About");
-  EXPECT_TRUE(panelsActive().empty()) << "story mode 1 has no description panel";
+  EXPECT_EQ(panelsActive(), std::vector<std::string>{"FirstStoryPanel"});
   MustTap(g, sel + "Card3/About");
-  EXPECT_TRUE(panelsActive().empty());
-  // Modes 3 to 5 have their own panels.
+  EXPECT_EQ(panelsActive(), std::vector<std::string>{"DisplayPnael1"}) << "story 3 is told in mode 3's panel";
+  // Modes 3 to 5 have their own panels; without descMode the card's storyMode picks.
   for (auto [mode, panel] : std::vector<std::pair<int, std::string>>{{3, "DisplayPnael1"}, {4, "DisplayPnael2"}, {5, "DisplayPnael3"}}) {
-    g.Cmd(json{{"cmd", "set"}, {"target", {{"path", sel + "Card3"}, {"component", "Story"}}}, {"fields", {{"storyMode", mode}}}});
+    g.Cmd(json{{"cmd", "set"}, {"target", {{"path", sel + "Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", mode}}}});
     MustTap(g, sel + "Card3/About");
     EXPECT_EQ(panelsActive(), std::vector<std::string>{panel}) << mode;
+  }
+  g.Cmd(json{{"cmd", "set"}, {"target", {{"path", sel + "Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", 0}}}});
+  MustTap(g, sel + "Card3/About");
+  EXPECT_TRUE(panelsActive().empty()) << "story mode 0 names no description";
+  // Each panel closes with its own 关闭.
+  for (auto [card, panel] : std::vector<std::pair<std::string, std::string>>{{"Card1", "FirstStoryPanel"}, {"Card2", "DisplayPnael"}}) {
+    MustTap(g, sel + card + "/About");
+    MustTap(g, sel + panel + "/Close");
+    EXPECT_TRUE(panelsActive().empty()) << panel;
   }
   Sounds(g);
 
@@ -186,7 +196,7 @@ TEST(Menu, PagedTextTurnsWithItsControls) {
 
   // A one-page text shows neither control.
   const std::string one = "Canvas/StorySelect/DisplayPnael2";
-  g.Cmd(json{{"cmd", "set"}, {"target", {{"path", "Canvas/StorySelect/Card3"}, {"component", "Story"}}}, {"fields", {{"storyMode", 4}}}});
+  g.Cmd(json{{"cmd", "set"}, {"target", {{"path", "Canvas/StorySelect/Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", 4}}}});
   MustTap(g, "Canvas/StorySelect/Card3/About");
   g.Cmd(R"({"cmd":"frames","n":2})");
   ASSERT_EQ(g.Cmd(json{{"cmd", "get"}, {"target", {{"path", one}, {"component", "DisplayStory"}}}})["fields"]["contents"].size(), 1u);
