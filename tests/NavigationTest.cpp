@@ -1,4 +1,5 @@
-// Going back: the back key on every view.
+// Going back and leaving: the back key on every view, 离开 from every view, panels left open when a
+// game ends, and the menu after a game compared with the menu at launch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,4 +160,153 @@ TEST(BackKey, WaitsWhileTheScreenIsCoveredAndLeavesTheEnding) {
   EXPECT_EQ(g.State()["back"], "Canvas/EndingView");
   Escape(g);
   EXPECT_EQ(Views(g), (ViewList{"EndView"})) << "the ending leads on to the end screen, as its 继续 does";
+}
+
+// 离开 reached from every view where the exit panel can open leaves the menu alone, as at launch.
+TEST(Leaving, FromEveryViewGivesACleanMenu) {
+  struct Case {
+    const char* name;
+    std::function<void(TestGame&)> setup;
+  } cases[] = {
+      {"story selection", [](TestGame& g) { MustTap(g, "选择剧本"); MustTap(g, "Canvas/StorySelect/Card2/About"); }},
+      {"survivor panel", [](TestGame& g) { MustTap(g, "新的生活"); MustTap(g, "Canvas/PlayerSelect/Survivor2"); }},
+      {"narration", [](TestGame& g) { views::StartNewGame(g); g.Advance(3); }},
+      {"game with its first event", InGame},
+      {"game with a harvest panel", [](TestGame& g) { InGameNoPanel(g); OpenTrapHarvest(g); }},
+      {"end screen", AtEndScreen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g;
+    g.Boot();
+    c.setup(g);
+    Call(g, {{"component", "Exit"}}, "EnterExitPanel");
+    MustTap(g, "离开");
+    EXPECT_EQ(Views(g), (ViewList{"MenuView"}));
+    EXPECT_EQ(g.State()["music"], json::array({"MenuBGM"}));
+    EXPECT_FALSE(views::Active(g, "Canvas/StorySelect/DisplayPnael"));
+    EXPECT_EQ(Scale(g, "Canvas/PlayerSelect/PlayerPanel"), 0.f);
+    // Nothing of the narration goes on: no line left, none fading in later.
+    g.Advance(12);
+    EXPECT_TRUE(g.scene().Find("Canvas/GuideView/TextContent")->children().empty());
+    EXPECT_EQ(g.Cmd(R"({"cmd":"get","target":{"component":"GuideController"}})")["fields"]["guideWordPosition"], 0);
+    EXPECT_EQ(Views(g), (ViewList{"MenuView"}));
+    json controls = g.Cmd(R"({"cmd":"screen"})")["controls"];
+    for (auto& control : controls)
+      EXPECT_EQ(control["path"].get<std::string>().rfind("Canvas/MenuView/", 0), 0u) << control.dump();
+    EXPECT_TRUE(views::Tap(g, "新的生活")["ok"].get<bool>()) << "the menu answers";
+  }
+}
+
+// A panel open when the game was left is gone in the next game, new or continued: 收下 gave 4 food
+// from a trap that did not exist.
+TEST(Leaving, NoPanelCarriesIntoTheNextGame) {
+  const char* panels[] = {"TrapHarvestPanel", "GardenExpendPanel", "FacilityPanel", "WellHarvestPanel"};
+  for (const char* panel : panels) {
+    for (bool cont : {false, true}) {
+      SCOPED_TRACE(std::string(panel) + (cont ? ", continued" : ", new game"));
+      TestGame g;
+      g.Boot();
+      InGameNoPanel(g);
+      if (cont) {
+        MustTap(g, "结束这一天");
+        g.Advance(5);
+        ASSERT_TRUE(views::HasSave(g));
+        Call(g, {{"component", "PanelBG"}}, "Click");
+      }
+      plat::GameObject* open = g.scene().Find(std::string("Canvas/GameView/") + panel);
+      open->SetScale(1.f);
+      Call(g, {{"component", "Exit"}}, "EnterExitPanel");
+      MustTap(g, "离开");
+      EXPECT_FALSE(Listed(Views(g), panel)) << "leaving closed it";
+      // However a panel was left behind under the hidden game view, the next game starts without it.
+      open->SetScale(1.f);
+      if (cont) {
+        MustTap(g, "继续");
+      } else {
+        MustTap(g, "新的生活");
+        if (views::HasSave(g)) MustTap(g, "确定");
+        MustTap(g, "Canvas/PlayerSelect/Survivor1");
+        MustTap(g, "就是我");
+        g.Advance(4.2);
+        MustTap(g, "跳过");
+        g.Advance(2.1);
+      }
+      EXPECT_FALSE(Listed(Views(g), panel));
+      EXPECT_TRUE(Listed(Views(g), "ChoicePanel")) << "the day's first event opens as it should";
+      EXPECT_FALSE(views::Tap(g, "收下")["ok"].get<bool>());
+    }
+  }
+}
+
+namespace {
+
+// Where every object of the menu is drawn: path → rect and scale.
+std::map<std::string, std::vector<float>> MenuLayout(TestGame& g) {
+  std::map<std::string, std::vector<float>> out;
+  g.scene().UpdateLayout();
+  plat::GameObject* menu = g.scene().Find("Canvas/MenuView");
+  std::function<void(plat::GameObject*)> walk = [&](plat::GameObject* o) {
+    plat::Rect r = o->WorldRect();
+    out[plat::PathOf(o)] = {r.x, r.y, r.w, r.h, o->localScale().x};
+    for (auto* c : o->children()) walk(c);
+  };
+  walk(menu);
+  return out;
+}
+
+// The title bobs with a period of 2 s (120 frames); compare at the same point of it.
+void ToPhase(TestGame& g, uint64_t launchFrame) {
+  while ((g.scene().frameCount() - launchFrame) % 120 != 0) g.Cmd(R"({"cmd":"frames","n":1})");
+}
+
+}  // namespace
+
+TEST(Leaving, TheMenuAfterAGameIsTheMenuAtLaunch) {
+  struct Case {
+    const char* name;
+    std::function<void(TestGame&)> toMenu;
+  } cases[] = {
+      {"离开", [](TestGame& g) { InGameNoPanel(g); MustTap(g, "菜单"); MustTap(g, "离开"); }},
+      {"a death", [](TestGame& g) {
+         InGame(g);
+         views::SetSurvivor(g, {{"isDie", true}});
+         g.Advance(3.5);
+       }},
+      {"the end screen", [](TestGame& g) { AtEndScreen(g); g.Advance(29.5); MustTap(g, "继续"); }},
+      {"the ending of story mode 2", [](TestGame& g) {
+         InGameNoPanel(g);
+         views::SetSurvivor(g, {{"gameMode", 2}, {"day", 59}});
+         MustTap(g, "结束这一天");
+         g.Advance(6.5);
+         MustTap(g, "继续");
+         g.Advance(30.5);
+         MustTap(g, "继续");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g;
+    g.Boot();
+    g.Advance(0.5);
+    uint64_t launch = g.scene().frameCount();
+    auto atLaunch = MenuLayout(g);
+    json controlsAtLaunch = g.Cmd(R"({"cmd":"screen"})")["controls"];
+    c.toMenu(g);
+    EXPECT_EQ(Views(g), (ViewList{"MenuView"}));
+    // Over two periods of the bob, so a title folded onto the view's middle cannot pass by chance.
+    for (int period = 0; period < 2; ++period) {
+      ToPhase(g, launch);
+      auto now = MenuLayout(g);
+      for (auto& [path, rect] : atLaunch)
+        for (size_t i = 0; i < rect.size(); ++i) ASSERT_NEAR(now[path][i], rect[i], 1e-3f) << path << " [" << i << "]";
+      g.Cmd(R"({"cmd":"frames","n":37})");
+    }
+    // The same controls, the saved game's 继续 aside.
+    json controls = g.Cmd(R"({"cmd":"screen"})")["controls"];
+    json without = json::array();
+    for (auto& ctl : controls)
+      if (ctl["path"] != "Canvas/MenuView/Continue") without.push_back(ctl);
+    EXPECT_EQ(without, controlsAtLaunch);
+  }
 }

@@ -5,6 +5,7 @@
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "ui/BGMController.h"
+#include "ui/MenuController.h"
 #include "ui/TransitionBackgroundScript.h"
 
 void EndController::Start() {
@@ -45,7 +46,7 @@ void EndController::ShowMessage() {
 
 void EndController::Exit() {
   gameObject->SetScale(0.f);
-  if (MenuView) MenuView->SetScale(1.f);
+  ShowMenu(MenuView);
   if (_bgmController) _bgmController->RefreshBGM(1);
 }
 

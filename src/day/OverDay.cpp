@@ -20,6 +20,7 @@
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
 #include "ui/BGMController.h"
+#include "ui/MenuController.h"
 #include "ui/Tips.h"
 #include "ui/TransitionBackgroundScript.h"
 
@@ -230,7 +231,8 @@ void OverDay::Die() {
   // The blocks-input flag is left as the caller had it.
   transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this] {
     if (DayDisplay) DayDisplay->SetActive(false);
-    if (MenuView) MenuView->SetScale(1.f);
+    // The game view goes with every panel left open on it.
+    ShowMenu(MenuView);
     if (_bgmController) _bgmController->RefreshBGM(1);
     _playerAttribute->isDie = false;
     if (GameView) GameView->SetScale(0.f);

@@ -6,6 +6,7 @@
 //   "Back": {"Control": "./Box/Cancel"}   presses that control, as a tap would (not while it is hidden)
 //   "Back": {"Open": "Canvas/ExitPanel"}  opens that panel
 //   "Back": {}                            closes the object itself
+// Leaving a game for the menu closes every `Back` there is, so no view or panel outlives its game.
 #pragma once
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "ui/BGMController.h"
+#include "ui/MenuController.h"
 
 void Exit::Start() {
   if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();
@@ -27,7 +28,7 @@ void Exit::ExitExitPanel() {
 
 void Exit::ExitGame() {
   if (ExitPanel) ExitPanel->SetScale(0.f);
-  if (MainView) MainView->SetScale(1.f);
+  ShowMenu(MainView);
   if (_bgmController) _bgmController->RefreshBGM(1);
 }
 

@@ -13,5 +13,6 @@ class Exit : public plat::Component {
   void Start() override;
   void EnterExitPanel();
   void ExitExitPanel();
+  // Leaves for a clean main menu: every other view and panel closed, the narration stopped.
   void ExitGame();
 };

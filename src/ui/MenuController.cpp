@@ -12,6 +12,7 @@
 #include "platform/UI.h"
 #include "state/PlayerAttribute.h"
 #include "ui/BGMController.h"
+#include "ui/Back.h"
 #include "ui/GuideController.h"
 #include "ui/Tips.h"
 
@@ -78,6 +79,7 @@ void MenuController::SelectPlayer(int gameMode) {
 }
 
 void MenuController::StartNewGame() {
+  CloseGamePanels();
   Show(PlayerSelect, false);
   Show(GuideView, true);
   if (auto* guide = GuideView ? GuideView->GetComponent<GuideController>() : nullptr) {
@@ -98,6 +100,7 @@ void MenuController::ConinueGame() {
   float menuScale = gameObject->localScale().x;
   float guideScale = GuideView ? GuideView->localScale().x : 0.f;
   float gameScale = GameView ? GameView->localScale().x : 0.f;
+  CloseGamePanels();
   Show(gameObject, false);
   Show(GuideView, false);
   Show(GameView, true);
@@ -142,6 +145,24 @@ void MenuController::ExitPlayerSelect() {
   Show(playerSelectFromStories_ ? StorySelect : gameObject, true);
 }
 
+void MenuController::BackToMenu() {
+  for (Back* b : BacksUnder(gameObject->scene()->root())) b->Close();
+  // The lines go at once, and their fades with them: no further line of the narration shows.
+  ResetGuideView();
+  Show(gameObject, true);
+}
+
+void ShowMenu(plat::GameObject* menuView) {
+  if (!menuView) return;
+  if (auto* menu = menuView->GetComponent<MenuController>()) menu->BackToMenu();
+  else menuView->SetScale(1.f);
+}
+
+void MenuController::CloseGamePanels() {
+  for (Back* b : BacksUnder(GameView))
+    if (b->gameObject != GameView) b->Close();
+}
+
 // The save component is taken from the Canvas at start; the driver sees its object's path.
 static plat::FieldDesc SaveAndReloadField() {
   plat::FieldDesc f;
@@ -179,4 +200,6 @@ static plat::Registrar<MenuController> reg("MenuController",
      plat::Method("ResetGuideView", &MenuController::ResetGuideView),
      plat::Method("DisplayPic", &MenuController::DisplayPic),
      plat::Method("ExitStorySelect", &MenuController::ExitStorySelect),
-     plat::Method("ExitPlayerSelect", &MenuController::ExitPlayerSelect)});
+     plat::Method("ExitPlayerSelect", &MenuController::ExitPlayerSelect),
+     plat::Method("BackToMenu", &MenuController::BackToMenu),
+     plat::Method("CloseGamePanels", &MenuController::CloseGamePanels)});

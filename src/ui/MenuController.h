@@ -9,6 +9,10 @@ class SaveAndReload;
 class BGMController;
 class PlayerAttribute;
 
+// The menu after a game: MenuController.BackToMenu on the menu view, or just the view shown
+// when it carries none.
+void ShowMenu(plat::GameObject* menuView);
+
 class MenuController : public plat::Component {
  public:
   plat::GameObject* GuideView = nullptr;
@@ -48,6 +52,11 @@ class MenuController : public plat::Component {
   // selection to wherever it was opened from.
   void ExitStorySelect();
   void ExitPlayerSelect();
+  // Leaving a game (the exit panel, a death, the end screen): the menu alone, as at launch. Every
+  // view and panel the player can leave closes (each carries Back) and the narration stops.
+  void BackToMenu();
+  // Closes every panel of the game view; a new game and a continued one start with none open.
+  void CloseGamePanels();
 
  private:
   bool playerSelectFromStories_ = false;
