@@ -14,8 +14,8 @@
 namespace plat {
 
 // The shortest and tallest canvas (design units). The game view needs 1152 units for its
-// status bar, three event cards, a journal of four lines, the shelter and the bottom
-// controls; 1600 is a 20:9 phone, taller than nearly every phone in use.
+// status bar, three event cards, three journal lines, the shelter and the bottom controls;
+// 1600 is a 20:9 phone, taller than nearly every phone in use.
 constexpr float kMinCanvasHeight = 1152.f;
 constexpr float kMaxCanvasHeight = 1600.f;
 
