@@ -122,6 +122,15 @@ try {
     }, [w, h], { timeout: T });
   }
 
+  step('back: Escape on the story selection, 返回 on the survivor selection');
+  await tapText('选择剧本');
+  await named('StorySelect').locator('[data-name="Back"]').waitFor({ timeout: T });
+  await page.keyboard.press('Escape');
+  await label('新的生活').waitFor({ timeout: T });
+  await tapText('新的生活');
+  await tapText('返回');
+  await label('新的生活').waitFor({ timeout: T });
+
   step('start a new game');
   await tapText('新的生活');
   await tapText('阿吉');
