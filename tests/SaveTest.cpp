@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -462,25 +463,37 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
   std::pair<int, int> last{0, 0};  // (run, save number) of the last save read
   long savesSeen = 0;  // saves completed before the kills, as told by the save number they stored
   for (int run = 0; run < kRuns; ++run) {
-    int in[2];
+    int in[2], out[2];
     ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       dup2(in[0], 0);
+      dup2(out[1], 1);
       int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
       dup2(devnull, 2);
       close(in[1]);
+      close(out[0]);
       execl(HOLDOUT_BINARY, HOLDOUT_BINARY, "--headless", "--driver", "--assets", HOLDOUT_SOURCE_ASSETS, "--data",
             FixturePath("dayend").c_str(), "--prefs", prefs.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(in[0]);
-    int killAfterMs = std::uniform_int_distribution<int>(50, 600)(rng);
-    std::thread killer([pid, killAfterMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+    close(out[1]);
+    // The kill comes after a number of answered saves plus a few microseconds, not after a
+    // wall-clock time: a slow or busy machine is killed at the same points of its work as a fast one.
+    const int killAfterSaves = std::uniform_int_distribution<int>(6, 120)(rng);
+    const int killDelayUs = std::uniform_int_distribution<int>(0, 3000)(rng);
+    std::thread killer([pid, fd = out[0], killAfterSaves, killDelayUs] {
+      char buf[4096];
+      int lines = 0;
+      ssize_t n;
+      while (lines < 2 * killAfterSaves && (n = read(fd, buf, sizeof buf)) > 0)
+        lines += static_cast<int>(std::count(buf, buf + n, '\n'));  // two answers (set, save) a save
+      std::this_thread::sleep_for(std::chrono::microseconds(killDelayUs));
       kill(pid, SIGKILL);
+      close(fd);
     });
     // Each save differs from the last: a new day, a longer list, other floats. The run goes
     // into the moral score and the save number into the day, so every save is told apart.
