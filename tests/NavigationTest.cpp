@@ -141,7 +141,8 @@ TEST(BackKey, MeansBackOnEveryView) {
   }
 }
 
-// A blocking transition takes the back key as it takes taps; the ending of story mode 2 lies above it.
+// A blocking transition takes the back key as it takes taps; the ending of story mode 2 lies above it,
+// and its 继续 answers the key only once the ending shows in full.
 TEST(BackKey, WaitsWhileTheScreenIsCoveredAndLeavesTheEnding) {
   TestGame g;
   g.Boot();
@@ -156,8 +157,11 @@ TEST(BackKey, WaitsWhileTheScreenIsCoveredAndLeavesTheEnding) {
   views::SetSurvivor(g, {{"gameMode", 2}, {"day", 59}, {"goodAndEvil", 30}});
   Call(g, {{"component", "PanelBG"}}, "Click");
   MustTap(g, "结束这一天");
-  g.Advance(3.2 + 3.0);
+  g.Advance(3.2 + 1.0);
   EXPECT_EQ(g.State()["back"], "Canvas/EndingView");
+  Escape(g);
+  EXPECT_EQ(Views(g), (ViewList{"EndingView", "GameView"})) << "not while the ending still fades in: it would go unread";
+  g.Advance(2.0);
   Escape(g);
   EXPECT_EQ(Views(g), (ViewList{"EndView"})) << "the ending leads on to the end screen, as its 继续 does";
 }

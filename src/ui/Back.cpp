@@ -12,11 +12,14 @@
 namespace {
 
 // A tap could reach the control if nothing covered it: a covered control is fine here, since the
-// panel that covers it is the one being left (the background behind a choice panel).
+// panel that covers it is the one being left (the background behind a choice panel). A control in a
+// group still fading in is not pressed: the ending's 继续 would skip the ending before it is read.
 bool Pressable(plat::GameObject* c) {
   if (c->IsHidden() || !plat::Scene::HasTapHandler(c)) return false;
   for (const plat::GameObject* g = c; g; g = g->parent())
-    if (auto* cg = g->GetComponent<plat::CanvasGroup>(); cg && (!cg->interactable || !cg->blocksRaycasts)) return false;
+    if (auto* cg = g->GetComponent<plat::CanvasGroup>();
+        cg && (!cg->interactable || !cg->blocksRaycasts || cg->alpha() < 0.999f))
+      return false;
   return true;
 }
 
