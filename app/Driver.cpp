@@ -304,7 +304,7 @@ json Driver::Screen() {
   for (auto* o : scene_.AllObjects()) {
     if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
     if (!scene_.TakesInput(o)) continue;
-    list.push_back({{"path", plat::PathOf(o)}, {"label", LabelOf(o)}});
+    list.push_back({{"path", plat::PathOf(o)}, {"label", LabelOf(o)}, {"rect", plat::CanvasRect(scene_, o)}});
   }
   return {{"ok", true}, {"controls", list}};
 }

@@ -9,6 +9,7 @@
 #include "DriverTestUtil.h"
 #include "platform/Scene.h"
 #include "platform/SceneLoader.h"
+#include "platform/Schema.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "platform/headless/Headless.h"
@@ -128,6 +129,32 @@ TEST(Driver, RejectsWhatItDoesNotUnderstandAndKeepsRunning) {
     EXPECT_NE(r.value("error", "").find(c.error), std::string::npos) << c.line << " -> " << r.dump();
   }
   EXPECT_TRUE(g.Cmd(R"({"cmd":"state"})")["ok"].get<bool>());
+}
+
+// Rectangles are on the canvas as a screen measures it: from its top-left corner, y down.
+TEST(Driver, RectsAreOnTheCanvasFromItsTopLeft) {
+  TestGame g;
+  g.Boot();
+  EXPECT_EQ(g.State()["canvas"], (json{{"width", 720.0}, {"height", 1280.0}}));
+  json menu = g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/MenuView"}})")["object"];
+  EXPECT_EQ(menu["rect"], json::array({0.0, 0.0, 720.0, 1280.0}));
+  EXPECT_EQ(menu["children"][0]["path"], "Canvas/MenuView/Title") << "children carry rects too";
+  EXPECT_EQ(menu["children"][0]["rect"].size(), 4u);
+  // The help control sits 24 units in from the top-right corner.
+  json help = g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/MenuView/Help"}})")["object"];
+  EXPECT_EQ(help["rect"], json::array({624.0, 24.0, 72.0, 72.0}));
+
+  json controls = g.Cmd(R"({"cmd":"screen"})")["controls"];
+  ASSERT_FALSE(controls.empty());
+  for (auto& c : controls) {
+    SCOPED_TRACE(c.dump());
+    json r = c["rect"];
+    ASSERT_EQ(r.size(), 4u);
+    float x = r[0].get<float>() + r[2].get<float>() / 2, y = r[1].get<float>() + r[3].get<float>() / 2;
+    plat::GameObject* hit = g.scene().HitTest({x, g.scene().canvasSize().y - y}).control;
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(plat::PathOf(hit), c["path"]) << "a point at the centre of a listed control reaches it";
+  }
 }
 
 // The real process: the scene and its first frame exist before the first command.

@@ -1,6 +1,7 @@
 // Object snapshots and the registry of state sections.
 #include "platform/Snapshot.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -30,6 +31,7 @@ json Snapshot(Scene& scene, GameObject* o, int depth) {
   if (auto* i = o->GetComponent<Image>(); i && !i->sprite().empty()) j["image"] = i->sprite();
   else j["image"] = nullptr;
   j["takesInput"] = scene.TakesInput(o);
+  j["rect"] = CanvasRect(scene, o);
   json kids = json::array();
   if (depth > 1)
     for (auto* c : o->children())
@@ -37,6 +39,20 @@ json Snapshot(Scene& scene, GameObject* o, int depth) {
   j["children"] = kids;
   return j;
 }
+
+json CanvasRect(Scene& scene, const GameObject* o) {
+  scene.UpdateLayout();
+  Rect r = o->WorldRect();
+  float top = scene.canvasSize().y - (r.y + r.h);
+  auto tidy = [](float v) { return std::round(v * 100.0) / 100.0; };
+  return json::array({tidy(r.x), tidy(top), tidy(r.w), tidy(r.h)});
+}
+
+// The canvas the layouts are placed in (design units).
+static StateSection canvasSection("canvas", [](Scene& scene) {
+  Vec2 size = scene.canvasSize();
+  return json{{"width", size.x}, {"height", size.y}};
+});
 
 StateSection::StateSection(const std::string& key, std::function<json(Scene&)> fn) {
   Sections().emplace_back(key, std::move(fn));

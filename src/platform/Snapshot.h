@@ -13,8 +13,11 @@ class Scene;
 class GameObject;
 using json = nlohmann::json;
 
-// {"path","active","scale","alpha","text","image","takesInput","children":[...]}
+// {"path","active","scale","alpha","text","image","takesInput","rect","children":[...]}
 json Snapshot(Scene& scene, GameObject* o, int depth = 3);
+// The object's rectangle on the canvas as a screen measures it: [x, y, w, h] in design units
+// from the canvas's top-left corner, y down.
+json CanvasRect(Scene& scene, const GameObject* o);
 
 struct StateSection {
   StateSection(const std::string& key, std::function<json(Scene&)> fn);
