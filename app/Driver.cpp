@@ -2,11 +2,13 @@
 #include "Driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "platform/JsonDepth.h"
 #include "platform/Component.h"
 #include "platform/Input.h"
+#include "platform/LineBreak.h"
 #include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -113,6 +115,24 @@ std::string LabelOf(plat::GameObject* o) {
   return "";
 }
 
+// A label's lines as the layout sets them (the line breaker with estimated glyph widths), tags removed.
+json LinesOf(plat::Scene& scene, plat::GameObject* o) {
+  auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
+  if (!t) Fail("no label on " + (o ? plat::PathOf(o) : std::string("the target")));
+  scene.UpdateLayout();
+  auto glyphs = plat::EstimateGlyphs(t->layoutText(), static_cast<float>(t->fontSize));
+  std::string broken = plat::ApplyLineBreaks(t->text(), plat::BreakLines(glyphs, std::fabs(o->RectSize().x), t->wrap));
+  json lines = json::array();
+  std::string plain = plat::StripRichText(broken);
+  for (size_t b = 0;;) {
+    size_t e = plain.find('\n', b);
+    lines.push_back(plain.substr(b, e == std::string::npos ? std::string::npos : e - b));
+    if (e == std::string::npos) break;
+    b = e + 1;
+  }
+  return {{"ok", true}, {"lines", lines}};
+}
+
 }  // namespace
 
 void Driver::SetScreenshotHook(std::function<bool(plat::Scene&, const std::string&, std::string&)> fn) {
@@ -168,6 +188,7 @@ json Driver::Handle(const json& cmd) {
       return {{"ok", true}, {"state", st}};
     }
     if (name == "screen") return Screen();
+    if (name == "lines") return LinesOf(scene_, ResolveTarget(scene_, Need(cmd, "target")).object);
     if (name == "rng") {
       const json& v = Need(cmd, "values");
       if (!v.is_array()) Fail("\"values\" must be a list of integers");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/LineBreak.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -19,6 +20,10 @@ void Text::SetText(const std::string& t) {
 void Text::SetTyping(bool typing, const std::string& full) {
   typing_ = typing;
   full_ = full;
+}
+const std::string& Text::layoutText() const {
+  if (typing_ && StripRichText(full_).starts_with(StripRichText(text_))) return full_;
+  return text_;
 }
 void Text::SetAlpha(float a) {
   if (a != alpha_) Scene::Touch();
@@ -107,27 +112,31 @@ void LayoutGroup::Arrange() {
 
 // ---- text helpers ---------------------------------------------------------------
 
+size_t Utf8Next(const std::string& s, size_t i, uint32_t* cp) {
+  unsigned char c = s[i];
+  uint32_t v;
+  size_t n;
+  if (c < 0x80) { v = c; n = 1; }
+  else if ((c >> 5) == 6) { v = c & 0x1f; n = 2; }
+  else if ((c >> 4) == 14) { v = c & 0x0f; n = 3; }
+  else if ((c >> 3) == 30) { v = c & 0x07; n = 4; }
+  else { if (cp) *cp = 0xfffd; return 1; }
+  if (i + n > s.size()) { if (cp) *cp = 0xfffd; return s.size() - i; }
+  for (size_t k = 1; k < n; ++k) {
+    unsigned char cc = s[i + k];
+    if ((cc >> 6) != 2) { if (cp) *cp = 0xfffd; return 1; }
+    v = (v << 6) | (cc & 0x3f);
+  }
+  if (cp) *cp = v;
+  return n;
+}
+
 std::vector<uint32_t> DecodeUtf8(const std::string& s) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
     uint32_t cp;
-    size_t n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1f; n = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0f; n = 3; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-    else { out.push_back(0xfffd); ++i; continue; }
-    if (i + n > s.size()) { out.push_back(0xfffd); break; }
-    bool bad = false;
-    for (size_t k = 1; k < n; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc >> 6) != 2) { bad = true; break; }
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    if (bad) { out.push_back(0xfffd); ++i; continue; }
+    i += Utf8Next(s, i, &cp);
     out.push_back(cp);
-    i += n;
   }
   return out;
 }
@@ -138,8 +147,7 @@ size_t Utf16Length(const std::string& s) {
   return n;
 }
 
-// A tag recognised at s[i] ('<'), with its length; 0 when it is not a tag we keep whole.
-static size_t TagAt(const std::string& s, size_t i) {
+size_t RichTagLength(const std::string& s, size_t i) {
   if (s[i] != '<') return 0;
   size_t close = s.find('>', i);
   if (close == std::string::npos) return 0;
@@ -150,25 +158,17 @@ static size_t TagAt(const std::string& s, size_t i) {
   return 0;
 }
 
-static size_t Utf8Len(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c >> 5) == 6) return 2;
-  if ((c >> 4) == 14) return 3;
-  if ((c >> 3) == 30) return 4;
-  return 1;
-}
-
 std::string RichPrefix(const std::string& s, size_t visible) {
   std::string out;
   size_t shown = 0;
   for (size_t i = 0; i < s.size();) {
-    if (size_t t = TagAt(s, i)) {
+    if (size_t t = RichTagLength(s, i)) {
       out += s.substr(i, t);
       i += t;
       continue;
     }
     if (shown >= visible) break;
-    size_t n = std::min(Utf8Len(s[i]), s.size() - i);
+    size_t n = Utf8Next(s, i, nullptr);
     out += s.substr(i, n);
     i += n;
     ++shown;
@@ -180,8 +180,8 @@ std::string RichPrefix(const std::string& s, size_t visible) {
 size_t VisibleLength(const std::string& s) {
   size_t n = 0;
   for (size_t i = 0; i < s.size();) {
-    if (size_t t = TagAt(s, i)) { i += t; continue; }
-    i += std::min(Utf8Len(s[i]), s.size() - i);
+    if (size_t t = RichTagLength(s, i)) { i += t; continue; }
+    i += Utf8Next(s, i, nullptr);
     ++n;
   }
   return n;
@@ -190,7 +190,7 @@ size_t VisibleLength(const std::string& s) {
 std::string StripRichText(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
-    if (size_t t = TagAt(s, i)) { i += t; continue; }
+    if (size_t t = RichTagLength(s, i)) { i += t; continue; }
     out += s[i++];
   }
   return out;
@@ -209,7 +209,7 @@ std::vector<TextRun> ParseRichText(const std::string& s) {
     cur.clear();
   };
   for (size_t i = 0; i < s.size();) {
-    if (size_t t = TagAt(s, i)) {
+    if (size_t t = RichTagLength(s, i)) {
       flush();
       std::string body = s.substr(i + 1, t - 2);
       if (body[0] == '/') {
@@ -243,18 +243,7 @@ float EstimateCharWidth(uint32_t cp, float fontSize) {
 float EstimateTextHeight(const std::string& rich, float width, int fontSize, float lineSpacing, bool wrap) {
   float lineH = fontSize * lineSpacing;
   if (rich.empty()) return lineH;
-  int lines = 1;
-  float x = 0;
-  for (const auto& run : ParseRichText(rich)) {
-    float fs = run.size > 0 ? run.size : fontSize;
-    for (uint32_t cp : DecodeUtf8(run.text)) {
-      if (cp == '\n') { ++lines; x = 0; continue; }
-      float w = EstimateCharWidth(cp, fs);
-      if (wrap && width > 0 && x + w > width && x > 0) { ++lines; x = 0; }
-      x += w;
-    }
-  }
-  return lines * lineH;
+  return BreakLines(EstimateGlyphs(rich, static_cast<float>(fontSize)), width, wrap).size() * lineH;
 }
 
 bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {

@@ -20,6 +20,9 @@ class Text : public Component {
   const std::string& fullText() const { return typing_ ? full_ : text_; }
   void SetTyping(bool typing, const std::string& full);
   bool typing() const { return typing_; }
+  // The text whose lines a renderer sets: while a typewriter reveals a text, the whole of it (so no
+  // word jumps to the next line as it types), else the text itself.
+  const std::string& layoutText() const;
   float alpha() const { return alpha_; }
   void SetAlpha(float a);
   bool IsGraphic() const override { return raycastTarget; }
@@ -121,13 +124,17 @@ std::string StripRichText(const std::string& s);
 // The first n visible characters (UTF-8 code points) with every tag met on the way kept whole.
 std::string RichPrefix(const std::string& s, size_t visibleChars);
 size_t VisibleLength(const std::string& s);
-// Code points of a UTF-8 string.
+// The length of the tag kept whole at s[i] (<b>, </b>, <color=...>, ...); 0 when none starts there.
+size_t RichTagLength(const std::string& s, size_t i);
+// Code points of a UTF-8 string; a malformed byte reads as U+FFFD.
 std::vector<uint32_t> DecodeUtf8(const std::string& s);
+// The bytes of the character at s[i] (i < s.size()), the one DecodeUtf8 reads there, its code point into *cp.
+size_t Utf8Next(const std::string& s, size_t i, uint32_t* cp);
 size_t Utf16Length(const std::string& s);
 
 // Layout's estimate of text size (the same in every backend, so layouts agree).
 float EstimateCharWidth(uint32_t cp, float fontSize);
-// Height of the text wrapped into a width.
+// Height of the text wrapped into a width by the line breaker (LineBreak.h) with estimated widths.
 float EstimateTextHeight(const std::string& rich, float width, int fontSize, float lineSpacing, bool wrap);
 
 // Parses "#rrggbb" or "#rrggbbaa"; false when malformed.

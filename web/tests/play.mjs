@@ -122,8 +122,21 @@ try {
     }, [w, h], { timeout: T });
   }
 
-  step('back: Escape on the story selection, 返回 on the survivor selection');
+  step('story titles: broken as the engine breaks them');
   await tapText('选择剧本');
+  const titles = named('StorySelect').locator('[data-name="Title"] .t > div');
+  await titles.first().waitFor({ timeout: T });
+  assert.deepEqual(await titles.evaluateAll((els) => els.map((e) => e.innerText)),
+    ['剧本一：坚守', '剧本二：良心', '剧本三：\n围城之后'], 'titles keep their words and never end on a lone character');
+  const overflow = await titles.evaluateAll((els) => els.filter((e) => {
+    const range = document.createRange();
+    range.selectNodeContents(e);
+    const box = e.parentElement.getBoundingClientRect();
+    return [...range.getClientRects()].some((line) => line.left < box.left - 1 || line.right > box.right + 1);
+  }).map((e) => e.innerText));
+  assert.deepEqual(overflow, [], 'every line of a title fits its box');
+
+  step('back: Escape on the story selection, 返回 on the survivor selection');
   await named('StorySelect').locator('[data-name="Back"]').waitFor({ timeout: T });
   await page.keyboard.press('Escape');
   await label('新的生活').waitFor({ timeout: T });

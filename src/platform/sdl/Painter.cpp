@@ -11,6 +11,7 @@
 #include <thread>
 #include <string>
 
+#include "platform/LineBreak.h"
 #include "platform/Log.h"
 #include "platform/PictureFile.h"
 #include "platform/Resources.h"
@@ -469,16 +470,6 @@ SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, int& w, in
 
 // ---- text layout ----------------------------------------------------------------
 
-static bool IsCjk(uint32_t cp) {
-  return cp >= 0x2E80 || (cp >= 0x1100 && cp < 0x1200) || (cp >= 0x3000 && cp < 0x303F);
-}
-
-// Closing punctuation never starts a line: it hangs past the edge instead.
-static bool NoLineStart(uint32_t cp) {
-  static const std::u32string kSet = U"，。、；：！？）》」』】〕〉”’…—,.;:!?)]}%";
-  return kSet.find(static_cast<char32_t>(cp)) != std::u32string::npos;
-}
-
 static void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -498,11 +489,6 @@ static void AppendUtf8(std::string& out, uint32_t cp) {
 }
 
 namespace {
-struct Glyph {
-  uint32_t cp;
-  int run;
-  float advance;
-};
 struct RunStyle {
   int px;
   int style;
@@ -520,9 +506,13 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   if (al <= 0.f) return;
   float pxPerUnit = fit_.scale * std::fabs(o->WorldScale().y);
 
-  auto runs = ParseRichText(content);
+  const std::string& layout = t.layoutText();
+  size_t visible = &layout == &content ? SIZE_MAX : VisibleLength(content);
+
+  auto runs = ParseRichText(layout);
   std::vector<RunStyle> styles;
-  std::vector<Glyph> glyphs;
+  std::vector<BreakGlyph> glyphs;
+  std::vector<int> glyphRun;
   for (size_t i = 0; i < runs.size(); ++i) {
     const TextRun& run = runs[i];
     RunStyle st{};
@@ -531,61 +521,17 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
     st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
     st.r = lr, st.g = lg, st.b = lb, st.a = la;
     if (!run.color.empty()) Rgba(run.color, st.r, st.g, st.b, st.a);
-    st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;
+    st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;  // none: too small to read (scaling in or out)
     styles.push_back(st);
-    if (!st.font) continue;  // too small to read (a label scaling in or out)
     for (uint32_t cp : DecodeUtf8(run.text)) {
       int adv = 0;
-      if (cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
-      glyphs.push_back({cp, static_cast<int>(i), static_cast<float>(adv)});
+      if (st.font && cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
+      glyphs.push_back({cp, static_cast<float>(adv)});
+      glyphRun.push_back(static_cast<int>(i));
     }
   }
   if (glyphs.empty()) return;
-
-  // Greedy wrapping: Chinese breaks between any two characters, other scripts at spaces.
-  struct Line {
-    size_t begin, end;
-    float width;
-  };
-  std::vector<Line> lines;
-  const float maxW = f.w;
-  size_t start = 0, lastBreak = 0;
-  float x = 0;
-  auto widthOf = [&](size_t b, size_t e) {
-    while (e > b && glyphs[e - 1].cp == ' ') --e;  // trailing spaces do not count
-    float w = 0;
-    for (size_t k = b; k < e; ++k) w += glyphs[k].advance;
-    return w;
-  };
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    const Glyph& gl = glyphs[i];
-    if (gl.cp == '\n') {
-      lines.push_back({start, i, widthOf(start, i)});
-      start = lastBreak = i + 1;
-      x = 0;
-      continue;
-    }
-    if (t.wrap && maxW > 0 && x + gl.advance > maxW && i > start && gl.cp != ' ' && !NoLineStart(gl.cp)) {
-      if (lastBreak > start) {
-        size_t b = lastBreak;
-        lines.push_back({start, b, widthOf(start, b)});
-        start = b;
-        while (start < i && glyphs[start].cp == ' ') ++start;
-        lastBreak = start;
-        x = 0;
-        for (size_t k = start; k < i; ++k) x += glyphs[k].advance;
-      } else {
-        lines.push_back({start, i, widthOf(start, i)});
-        start = lastBreak = i;
-        x = 0;
-      }
-    }
-    x += gl.advance;
-    bool nextCjk = i + 1 < glyphs.size() && IsCjk(glyphs[i + 1].cp);
-    bool nextHangs = i + 1 < glyphs.size() && NoLineStart(glyphs[i + 1].cp);
-    if ((gl.cp == ' ' || IsCjk(gl.cp) || nextCjk) && !nextHangs) lastBreak = i + 1;
-  }
-  lines.push_back({start, glyphs.size(), widthOf(start, glyphs.size())});
+  std::vector<TextLine> lines = BreakLines(glyphs, f.w, t.wrap);
 
   // Line boxes follow the label's line spacing; a larger <size> run makes its line taller.
   float basePx = t.fontSize * pxPerUnit;
@@ -593,7 +539,7 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   float total = 0;
   for (size_t li = 0; li < lines.size(); ++li) {
     float px = basePx;
-    for (size_t k = lines[li].begin; k < lines[li].end; ++k) px = std::max<float>(px, styles[glyphs[k].run].px);
+    for (size_t k = lines[li].begin; k < lines[li].end; ++k) px = std::max<float>(px, styles[glyphRun[k]].px);
     heights[li] = px * t.lineSpacing;
     total += heights[li];
   }
@@ -602,30 +548,32 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   else if (t.valign == "bottom") y = f.y + f.h - total;
 
   for (size_t li = 0; li < lines.size(); ++li) {
-    const Line& ln = lines[li];
+    const TextLine& ln = lines[li];
+    size_t lineEnd = std::min(ln.end, visible);
     float lx = f.x;
     if (t.align == "center") lx = f.x + (f.w - ln.width) / 2;
     else if (t.align == "right") lx = f.x + f.w - ln.width;
     int maxAscent = 0, maxHeight = 0;
     for (size_t k = ln.begin; k < ln.end; ++k) {
-      TTF_Font* fnt = styles[glyphs[k].run].font;
-      maxAscent = std::max(maxAscent, TTF_FontAscent(fnt));
-      maxHeight = std::max(maxHeight, TTF_FontHeight(fnt));
+      if (TTF_Font* fnt = styles[glyphRun[k]].font) {
+        maxAscent = std::max(maxAscent, TTF_FontAscent(fnt));
+        maxHeight = std::max(maxHeight, TTF_FontHeight(fnt));
+      }
     }
     float top = y + (heights[li] - maxHeight) / 2;
     size_t k = ln.begin;
-    while (k < ln.end) {
-      int run = glyphs[k].run;
+    while (k < lineEnd) {
+      int run = glyphRun[k];
       std::string piece;
       float pieceW = 0;
       size_t e = k;
-      for (; e < ln.end && glyphs[e].run == run; ++e) {
+      for (; e < lineEnd && glyphRun[e] == run; ++e) {
         AppendUtf8(piece, glyphs[e].cp);
         pieceW += glyphs[e].advance;
       }
       const RunStyle& st = styles[run];
       int tw = 0, th = 0;
-      SDL_Texture* tex = Glyphs(piece, st.px, st.style, tw, th);
+      SDL_Texture* tex = st.font ? Glyphs(piece, st.px, st.style, tw, th) : nullptr;
       if (tex) {
         SDL_SetTextureColorMod(tex, st.r, st.g, st.b);
         SDL_SetTextureAlphaMod(tex, ToByte(al * st.a / 255.f));

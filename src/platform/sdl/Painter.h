@@ -2,7 +2,8 @@
 //
 // The scene's canvas is scaled to fit the output and letterboxed when their shapes differ
 // (backgrounds reach over the bars); pictures are rasterised at the size they are drawn and
-// cached, labels are laid out with the font's real glyph metrics.
+// cached, labels are broken into lines by the engine's line breaker (LineBreak.h) with the
+// font's real glyph metrics.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/GameObject.h"
+#include "platform/LineBreak.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
@@ -19,8 +20,9 @@ void hd_box(int id, float left, float top, float w, float h, float ox, float oy,
 void hd_show(int id, int shown, float opacity);
 void hd_image(int id, const char* url, const char* color, float alpha, int preserve, int missing);
 void hd_text(int id, const char* runs, int size, const char* color, float alpha, int align, int valign, int bold,
-             int wrap, float lineSpacing);
+             float lineSpacing);
 void hd_live(int region, const char* text);
+float hd_advance(int cp, int size, int flags);
 }
 
 namespace plat::web {
@@ -60,6 +62,27 @@ std::string EncodeRuns(const std::string& rich) {
     out += r.text;
   }
   return out;
+}
+
+// A glyph's advance in the page's own font, asked of the browser once per character and style.
+float Advance(uint32_t cp, int size, int flags) {
+  static std::unordered_map<uint64_t, float> known;
+  uint64_t key = cp | uint64_t(static_cast<uint32_t>(size)) << 21 | uint64_t(flags) << 53;
+  auto it = known.find(key);
+  if (it == known.end()) it = known.emplace(key, hd_advance(static_cast<int>(cp), size, flags)).first;
+  return it->second;
+}
+
+// The label's text with the engine's line breaks set in: the browser only draws the lines, so
+// they follow the same rules as on the desktop, with the widths of the font the page shows.
+std::string BrokenText(const Text& t, float width) {
+  std::vector<BreakGlyph> glyphs;
+  for (const TextRun& r : ParseRichText(t.layoutText())) {
+    int size = r.size > 0 ? r.size : t.fontSize;
+    int flags = ((t.bold || r.bold) ? 1 : 0) | (r.italic ? 2 : 0);
+    for (uint32_t cp : DecodeUtf8(r.text)) glyphs.push_back({cp, cp == '\n' ? 0.f : Advance(cp, size, flags)});
+  }
+  return ApplyLineBreaks(t.text(), BreakLines(glyphs, width, t.wrap));
 }
 
 std::string Num(float v) {
@@ -194,11 +217,13 @@ void DomView::UpdateGraphics(GameObject* o, Node& n) {
     }
   }
   if (auto* t = o->GetComponent<Text>()) {
-    std::string key = t->text() + '\x1e' + std::to_string(t->fontSize) + t->color + Num(t->alpha()) + t->align +
-                      t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") + Num(t->lineSpacing);
+    float width = std::fabs(o->RectSize().x);
+    std::string key = t->text() + '\x1e' + t->layoutText() + '\x1e' + std::to_string(t->fontSize) + t->color +
+                      Num(t->alpha()) + t->align + t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") +
+                      Num(t->lineSpacing) + '\x1e' + Num(width);
     if (key != n.textKey) {
-      hd_text(n.id, EncodeRuns(t->text()).c_str(), t->fontSize, t->color.c_str(), std::clamp(t->alpha(), 0.f, 1.f),
-              AlignCode(t->align, "center", "right"), AlignCode(t->valign, "middle", "bottom"), t->bold, t->wrap,
+      hd_text(n.id, EncodeRuns(BrokenText(*t, width)).c_str(), t->fontSize, t->color.c_str(), std::clamp(t->alpha(), 0.f, 1.f),
+              AlignCode(t->align, "center", "right"), AlignCode(t->valign, "middle", "bottom"), t->bold,
               t->lineSpacing);
       n.textKey = std::move(key);
     }

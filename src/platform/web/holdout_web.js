@@ -199,7 +199,7 @@ mergeInto(LibraryManager.library, {
   // The object's label: rich-text runs as spans of real text. Runs are "color\x1fflags\x1fsize\x1ftext"
   // joined by "\x1e"; flags holds "b" and/or "i".
   hd_text__deps: ['$HD'],
-  hd_text: function (id, runs, size, color, alpha, align, valign, bold, wrap, lineSpacing) {
+  hd_text: function (id, runs, size, color, alpha, align, valign, bold, lineSpacing) {
     var el = HD.els[id], t = el._txt;
     if (!t) {
       t = el._txt = document.createElement('div');
@@ -215,7 +215,7 @@ mergeInto(LibraryManager.library, {
     s.lineHeight = String(lineSpacing);
     s.justifyContent = valign === 1 ? 'center' : valign === 2 ? 'flex-end' : 'flex-start';
     s.textAlign = align === 1 ? 'center' : align === 2 ? 'right' : 'left';
-    s.whiteSpace = wrap ? 'pre-wrap' : 'pre';
+    s.whiteSpace = 'pre';  // the lines come broken by the engine (DomView), so the browser never wraps
     var o = alpha * a[0];
     s.opacity = o >= 1 ? '' : String(Math.max(0, o));
     var encoded = HD.str(runs);
@@ -237,6 +237,18 @@ mergeInto(LibraryManager.library, {
       span.textContent = text;
       body.appendChild(span);
     });
+  },
+
+  // A character's advance in the stage's font at a size (flags: 1 bold, 2 italic), for the engine's line breaker.
+  hd_advance__deps: ['$HD'],
+  hd_advance: function (cp, size, flags) {
+    if (!HD.measure) {
+      HD.measure = document.createElement('canvas').getContext('2d');
+      HD.family = getComputedStyle(document.getElementById('stage')).fontFamily;
+    }
+    var c = HD.measure;
+    c.font = (flags & 2 ? 'italic ' : '') + (flags & 1 ? 'bold ' : '') + size + 'px ' + HD.family;
+    return c.measureText(String.fromCodePoint(cp)).width;
   },
 
   // A new line for a screen reader: region 0 is the journal (a log), 1 the toast (a status).
