@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages Holdout needs to build, test and play, when missing.
-# Idempotent and quiet when everything is already there. `install-deps.sh fuzz` also
-# installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web`
-# installs Emscripten and chromium, which only the web page (`make web`) and its browser tests need.
+# Idempotent and quiet when everything is already there. fonts-noto-cjk gives the desktop its Chinese
+# face with a real bold weight; fonts-wqy-microhei is its fallback. `install-deps.sh fuzz` also
+# installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
+# Emscripten and chromium, which only the web page (`make web`) and its browser tests need.
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-fonts-wqy-microhei time"
+fonts-noto-cjk fonts-wqy-microhei time"
 if [ "${1:-}" = web ]; then
   PKGS="$PKGS emscripten chromium"
   # npm only when there is none: a Node.js from elsewhere brings its own.

@@ -250,6 +250,7 @@ TEST(Menu, AboutViewOpensAndCloses) {
   MustTap(g, "关于");
   EXPECT_EQ(Scale(g, "Canvas/AboutView"), 1.f);
   std::string credits = Text(g, "Canvas/AboutView/Credits");
+  EXPECT_NE(credits.find("fonts-noto-cjk"), std::string::npos);
   EXPECT_NE(credits.find("fonts-wqy-microhei"), std::string::npos);
   EXPECT_NE(credits.find("sox"), std::string::npos);
   MustTap(g, "返回");

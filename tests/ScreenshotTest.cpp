@@ -2,8 +2,12 @@
 #ifdef HOLDOUT_HAVE_SDL
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include "platform/sdl/Painter.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -303,6 +308,93 @@ TEST_F(ScreenshotTest, HostilePicturesAreDrawnOrRefusedButNeverCrashTheRenderer)
                            "Canvas/Text: Image.sprite: picture Sprites/text cannot be drawn: not a PNG picture"})
     EXPECT_NE(out.find(what), std::string::npos) << what << "\n" << out;
   EXPECT_EQ(out.find("Sprites/long"), std::string::npos) << out;
+}
+
+// Where a glyph's ink is: pixels at least half covered, in a box of their own.
+struct Mask {
+  int w = 0, h = 0;
+  std::vector<bool> on;
+  int count() const { return static_cast<int>(std::count(on.begin(), on.end(), true)); }
+};
+
+// Share of pixels that differ between two masks laid over each other by their top-left corners.
+double Mismatch(const Mask& a, const Mask& b) {
+  int differ = 0, w = std::max(a.w, b.w), h = std::max(a.h, b.h);
+  auto at = [](const Mask& m, int x, int y) { return x < m.w && y < m.h && m.on[y * m.w + x]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differ += at(a, x, y) != at(b, x, y);
+  return static_cast<double>(differ) / std::max(1, std::max(a.count(), b.count()));
+}
+
+// The pixels of a w x h area that `on` picks, cropped to where they are.
+template <class On> Mask Crop(int w, int h, On on) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (on(x, y)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  Mask m;
+  if (x1 < 0) return m;
+  m.w = x1 - x0 + 1;
+  m.h = y1 - y0 + 1;
+  m.on.assign(m.w * m.h, false);
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) m.on[y * m.w + x] = on(x0 + x, y0 + y);
+  return m;
+}
+
+// Black-on-white ink inside a box of the screenshot: pixels at least half dark.
+Mask ShotMask(const Shot& s, Box b) {
+  return Crop(b.w, b.h, [&](int x, int y) {
+    Pixel p = s.at(b.x + x, b.top() + y);
+    return (p.r + p.g + p.b) / 3 < 128;
+  });
+}
+
+// The glyphs as SDL_ttf draws them from a font file's Chinese face, emboldened or not.
+Mask GlyphMask(const char* file, int px, bool embolden, const char* text) {
+  TTF_Font* font = TTF_OpenFontIndex(file, px, plat::sdl::ChineseFace(file));
+  if (!font) return {};
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  if (embolden) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  Mask m = Crop(s->w, s->h, [&](int x, int y) { return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] >= 128; });
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(raw);
+  TTF_CloseFont(font);
+  return m;
+}
+
+TEST_F(ScreenshotTest, BoldLabelsAreDrawnWithTheRealBoldFaceWhenItIsInstalled) {
+  const char* regular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  const char* bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+  if (!fs::exists(regular) || !fs::exists(bold)) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  // A bold label, a <b> run and a plain label, each the dense character whose counters a
+  // thickened regular face fills.
+  std::ofstream(dir_ / "bold.jsonl")
+      << R"({"cmd":"set","target":{"path":"Canvas/Left","component":"Text"},"fields":{"text":"剧","fontSize":80,"bold":true}})" "\n"
+      << R"({"cmd":"set","target":{"path":"Canvas/Center","component":"Text"},"fields":{"text":"<b>剧</b>","fontSize":80}})" "\n"
+      << R"({"cmd":"set","target":{"path":"Canvas/Right","component":"Text"},"fields":{"text":"剧","fontSize":80}})" "\n";
+  fs::path png = dir_ / "bold.png";
+  std::string out;
+  ASSERT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render"
+                " --data '" HOLDOUT_TEST_FIXTURES "/dayend' --driver-script '" + (dir_ / "bold.jsonl").string() + "'",
+                out), 0) << out;
+  Shot s(png);
+  ASSERT_TRUE(s.ok());
+
+  ASSERT_EQ(TTF_Init(), 0);
+  Mask realBold = GlyphMask(bold, 80, false, "剧");
+  Mask fakeBold = GlyphMask(regular, 80, true, "剧");
+  Mask plain = GlyphMask(regular, 80, false, "剧");
+  ASSERT_GT(realBold.count(), 500);
+  // The two kinds of bold are told apart by their pixels, so the comparisons below mean something.
+  ASSERT_GT(Mismatch(realBold, fakeBold), 0.15);
+
+  EXPECT_LT(Mismatch(ShotMask(s, {60, 1140, 600, 100}), realBold), 0.05) << "bold label";
+  EXPECT_LT(Mismatch(ShotMask(s, {60, 1020, 600, 100}), realBold), 0.05) << "<b> run";
+  EXPECT_LT(Mismatch(ShotMask(s, {60, 900, 600, 100}), plain), 0.05) << "plain label";
+  TTF_Quit();
 }
 
 TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearError) {

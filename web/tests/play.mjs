@@ -122,7 +122,7 @@ try {
     }, [w, h], { timeout: T });
   }
 
-  step('story titles: broken as the engine breaks them');
+  step('story titles: broken as the engine breaks them, in a real bold face');
   await tapText('选择剧本');
   const titles = named('StorySelect').locator('[data-name="Title"] .t > div');
   await titles.first().waitFor({ timeout: T });
@@ -135,6 +135,17 @@ try {
     return [...range.getClientRects()].some((line) => line.left < box.left - 1 || line.right > box.right + 1);
   }).map((e) => e.innerText));
   assert.deepEqual(overflow, [], 'every line of a title fits its box');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root: doc } = await cdp.send('DOM.getDocument', { depth: -1 });
+  const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: doc.nodeId, selector: '#stage [data-name="StorySelect"] [data-name="Title"] .t > div' });
+  for (const nodeId of nodeIds) {
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    assert.ok(fonts.length && fonts.every((f) => /Bold/.test(f.postScriptName)),
+      'bold titles are drawn with a bold face, not thickened strokes: ' + JSON.stringify(fonts));
+  }
+  await cdp.detach();
 
   step('back: Escape on the story selection, 返回 on the survivor selection');
   await named('StorySelect').locator('[data-name="Back"]').waitFor({ timeout: T });

@@ -22,7 +22,10 @@ namespace plat::sdl {
 
 // ---- fonts ----------------------------------------------------------------------
 
+// Noto Sans CJK SC first: it has a real bold weight in a file of its own (fonts-noto-cjk).
+// WenQuanYi Micro Hei (fonts-wqy-microhei) has one weight; its bold is made by emboldening.
 static const char* const kFontPaths[] = {
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
     "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
     "/usr/local/share/fonts/wqy-microhei.ttc",
@@ -44,7 +47,8 @@ std::string FindFont(const std::string& requested, std::vector<std::string>& tri
 std::string FontMissingMessage(const std::vector<std::string>& tried) {
   std::string m = "holdout: no font for the game's text; tried ";
   for (size_t i = 0; i < tried.size(); ++i) m += (i ? ", " : "") + tried[i];
-  m += ". Install fonts-wqy-microhei or pass --font FILE (a TrueType/OpenType font with Chinese glyphs).";
+  m += ". Install fonts-noto-cjk or fonts-wqy-microhei, or pass --font FILE (a TrueType/OpenType font with "
+       "Chinese glyphs).";
   return m;
 }
 
@@ -75,6 +79,46 @@ std::string PickFont(const std::string& requested, std::string& error) {
   return font;
 }
 
+std::string BoldCompanion(const std::string& regular) {
+  std::filesystem::path p(regular);
+  std::string name = p.filename().string();
+  size_t at = name.rfind("Regular");
+  if (at == std::string::npos) return {};
+  name.replace(at, 7, "Bold");
+  std::error_code ec;
+  std::filesystem::path bold = p.parent_path() / name;
+  return std::filesystem::is_regular_file(bold, ec) ? bold.string() : std::string();
+}
+
+long ChineseFace(const std::string& path) {
+  static std::map<std::string, long> known;  // a screenshot opens the fonts anew each time
+  if (auto it = known.find(path); it != known.end()) return it->second;
+  long& found = known[path];
+  TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 12, 0);
+  if (!f) return found = 0;
+  long faces = TTF_FontFaces(f);
+  TTF_CloseFont(f);
+  for (long i = 0; i < faces && faces > 1; ++i) {
+    TTF_Font* face = TTF_OpenFontIndex(path.c_str(), 12, i);
+    if (!face) continue;
+    const char* family = TTF_FontFaceFamilyName(face);
+    bool sc = family && std::string(family).ends_with(" SC");
+    TTF_CloseFont(face);
+    if (sc) return found = i;
+  }
+  return found = 0;
+}
+
+Fonts::Fonts(std::string path) : path_(std::move(path)), boldPath_(BoldCompanion(path_)) {
+  index_ = ChineseFace(path_);
+  if (!boldPath_.empty()) boldIndex_ = ChineseFace(boldPath_);
+  static std::string told;
+  if (told != path_) {
+    Log("font: " + path_ + (boldPath_.empty() ? "; bold emboldened from it" : "; bold " + boldPath_));
+    told = path_;
+  }
+}
+
 Fonts::~Fonts() {
   for (auto& [k, f] : faces_)
     if (f) TTF_CloseFont(f);
@@ -84,13 +128,17 @@ TTF_Font* Fonts::Get(int px, int style) {
   auto key = std::make_pair(px, style);
   auto it = faces_.find(key);
   if (it != faces_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(path_.c_str(), px, 0);
+  // Bold text takes the bold file when there is one, drawn as it is; only without it does the
+  // renderer thicken the regular strokes (which fills the small counters of dense characters).
+  bool realBold = (style & TTF_STYLE_BOLD) && !boldPath_.empty();
+  const std::string& file = realBold ? boldPath_ : path_;
+  TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, realBold ? boldIndex_ : index_);
   if (!f) {
     static bool told = false;
-    if (!told) Log("font: cannot open " + path_ + ": " + TTF_GetError());
+    if (!told) Log("font: cannot open " + file + ": " + TTF_GetError());
     told = true;
   } else {
-    TTF_SetFontStyle(f, style);
+    TTF_SetFontStyle(f, realBold ? style & ~TTF_STYLE_BOLD : style);
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   }
   faces_[key] = f;

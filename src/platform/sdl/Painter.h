@@ -28,26 +28,36 @@ class Image;
 
 namespace sdl {
 
-// The CJK font: `requested` (from --font) when given, else the installed locations.
-// Empty with `tried` filled when nothing is found.
+// The CJK font: `requested` (from --font) when given, else the installed locations (Noto Sans
+// CJK, then WenQuanYi Micro Hei). Empty with `tried` filled when nothing is found.
 std::string FindFont(const std::string& requested, std::vector<std::string>& tried);
 // One line naming every path tried and --font.
 std::string FontMissingMessage(const std::vector<std::string>& tried);
 // FindFont, then proof that the file is a font with Chinese glyphs (it is opened once, which
 // starts the font renderer). Empty with the message to print when there is none to use.
 std::string PickFont(const std::string& requested, std::string& error);
+// The bold file of a family beside its regular one ("NotoSansCJK-Regular.ttc" → "NotoSansCJK-Bold.ttc");
+// empty when there is none.
+std::string BoldCompanion(const std::string& regular);
 
-// Font faces opened per pixel size and style.
+// The face of a font file to use: the Simplified Chinese one where the file holds several (the
+// Noto CJK collections put Japanese first, whose forms of some characters differ), else the first.
+long ChineseFace(const std::string& path);
+
+// Font faces opened per pixel size and style. Bold text uses the family's bold file when it has
+// one (BoldCompanion), else the regular face emboldened by the renderer.
 class Fonts {
  public:
-  explicit Fonts(std::string path) : path_(std::move(path)) {}
+  explicit Fonts(std::string path);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
   TTF_Font* Get(int px, int style);  // nullptr when the file cannot be opened
+  const std::string& boldPath() const { return boldPath_; }
 
  private:
-  std::string path_;
+  std::string path_, boldPath_;
+  long index_ = 0, boldIndex_ = 0;
   std::map<std::pair<int, int>, TTF_Font*> faces_;
 };
 
