@@ -2,7 +2,11 @@
 // and whole games begun or continued from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ViewTestUtil.h"
+#include "platform/LineBreak.h"
+#include "platform/UI.h"
 
 using nlohmann::json;
 using views::Active;
@@ -384,4 +388,41 @@ TEST(Menu, ASaveThatCannotBeReadKeepsThePlayerOnTheMenu) {
   g.Advance(1.0);
   EXPECT_GT(g.State()["toast"]["alpha"].get<double>(), 0.9);
   EXPECT_TRUE(views::Tap(g, "新的生活")["ok"].get<bool>()) << "the menu still answers";
+}
+
+// The help popup's and the about view's lines, punctuation included, stay well inside what frames
+// them: the panel's drawn border, the screen's edge.
+TEST(Menu, HelpAndAboutTextsKeepOffTheirFrames) {
+  TestGame g;
+  g.Boot();
+  g.Cmd(R"({"cmd":"call","target":{"path":"Canvas/MenuView/Help"},"method":"Display","args":[]})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"EnterAboutView","args":[]})");
+  g.Advance(1);
+  struct Case {
+    const char* label;
+    const char* frame;
+    bool vertical;  // the text's block is also kept off the frame's top and bottom
+  };
+  for (const Case& c : {Case{"Canvas/MenuView/HelpPopup/Text", "Canvas/MenuView/HelpPopup", true},
+                        Case{"Canvas/AboutView/Credits", "Canvas/AboutView", false}}) {
+    plat::GameObject* label = g.scene().Find(c.label);
+    plat::GameObject* frame = g.scene().Find(c.frame);
+    ASSERT_TRUE(label && frame) << c.label;
+    g.scene().UpdateLayout();
+    plat::Rect l = label->WorldRect(), f = frame->WorldRect();
+    auto* t = label->GetComponent<plat::Text>();
+    float widest = 0, lines = 0;
+    for (const auto& line : plat::BreakLines(plat::EstimateGlyphs(t->text(), t->fontSize), l.w)) {
+      widest = std::max(widest, line.width);
+      ++lines;
+    }
+    EXPECT_LE(widest, l.w) << c.label;
+    EXPECT_GE(l.x - f.x, 48) << c.label;
+    EXPECT_GE((f.x + f.w) - (l.x + widest), 48) << c.label;
+    if (c.vertical) {
+      float block = lines * t->fontSize * t->lineSpacing, mid = l.y + l.h / 2;
+      EXPECT_GE(mid - block / 2 - f.y, 48) << c.label;
+      EXPECT_GE((f.y + f.h) - (mid + block / 2), 48) << c.label;
+    }
+  }
 }
