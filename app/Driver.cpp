@@ -334,20 +334,23 @@ json Driver::Prefs(const json& cmd) {
   std::string op = NeedString(cmd, "op");
   std::string key = NeedString(cmd, "key");
   auto& store = plat::Prefs::Get();
-  if (op == "get") {
-    auto v = store.Get(key);
-    return {{"ok", true}, {"value", v ? json(*v) : json(nullptr)}};
+  auto written = [](plat::PrefError e) -> json {
+    if (e) Fail("the store refused the write: " + e.detail);
+    return {{"ok", true}};
+  };
+  if (op == "get" || op == "has") {
+    plat::PrefRead r = store.Read(key);
+    if (r.error) Fail("the store cannot be read: " + r.error.detail);
+    if (op == "has") return {{"ok", true}, {"value", r.value.has_value()}};
+    return {{"ok", true}, {"value", r.value ? json(*r.value) : json(nullptr)}};
   }
-  if (op == "has") return {{"ok", true}, {"value", store.Has(key)}};
   if (op == "set") {
     store.Set(key, NeedString(cmd, "value"));
-    store.Flush();
-    return {{"ok", true}};
+    return written(store.Flush());
   }
   if (op == "delete") {
     store.Delete(key);
-    store.Flush();
-    return {{"ok", true}};
+    return written(store.Flush());
   }
   Fail("unknown prefs op \"" + op + "\" (get, has, set, delete)");
 }

@@ -343,18 +343,22 @@ mergeInto(LibraryManager.library, {
 
   // ---- localStorage (absent or refusing in some private modes: then nothing is kept)
   hd_ls_get__deps: ['malloc'],
-  hd_ls_get: function (key) {
+  hd_ls_get: function (key, failed) {
     var v = null;
-    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) {}
+    HEAP32[failed >> 2] = 0;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { HEAP32[failed >> 2] = 1; }
     if (v === null) return 0;
     var len = lengthBytesUTF8(v) + 1, p = _malloc(len);
     stringToUTF8(v, p, len);
     return p;
   },
   hd_ls_set: function (key, value) {
-    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) {
+      return e && (e.name === 'QuotaExceededError' || e.code === 22) ? 2 : 0;
+    }
   },
   hd_ls_remove: function (key) {
     try { window.localStorage.removeItem(UTF8ToString(key)); return 1; } catch (e) { return 0; }
   },
+
 });
