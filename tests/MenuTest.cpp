@@ -379,7 +379,7 @@ TEST(Menu, ASaveThatCannotBeReadKeepsThePlayerOnTheMenu) {
   PutSave(g, "{\"gameMode\": 1, \"day\": ");
   ASSERT_TRUE(Active(g, "Canvas/MenuView/Continue"));
   MustTap(g, "继续");
-  EXPECT_EQ(g.State()["toast"]["text"], "存档无法读取");
+  EXPECT_EQ(g.State()["toast"]["text"], "存档无法读取：不是有效的JSON");
   EXPECT_EQ(Scale(g, kMenu), 1.f);
   EXPECT_EQ(Scale(g, "Canvas/GameView"), 0.f);
   EXPECT_EQ(Scale(g, "Canvas/GuideView"), 0.f);

@@ -359,17 +359,17 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
       {"unknown survivor", set("playerId", 99), false},
       {"unknown mode", set("gameMode", 6), false},
       {"mode 0", set("gameMode", 0), false},
-      {"unknown board event", set("events", ojson::array({999999})), false},
+      {"unknown board event", set("events", ojson::array({999999})), true},
       {"unknown scheduled event",
        with([](ojson& j) {
          j["postEventsId"] = ojson::array({999999});
          j["postEventsDay"] = ojson::array({5});
        }),
-       false},
+       true},
       {"scheduled lists of two lengths", set("postEventsDay", ojson::array({5})), false},
-      {"unknown open event", set("openEvents", ojson::array({-1})), false},
-      {"unknown first event", set("firstEventId", 424242), false},
-      {"unknown journal entry", set("recordId", 777777), false},
+      {"unknown open event", set("openEvents", ojson::array({-1})), true},
+      {"unknown first event", set("firstEventId", 424242), true},
+      {"unknown journal entry", set("recordId", 777777), true},
       {"a level past the last upgrade", set("gardenLevel", 99), false},
       {"a negative level", set("fenceLevel", -1), false},
       {"an unknown trap state", set("trapState", 2), false},

@@ -334,14 +334,6 @@ TEST(Save, BrokenSavesAreRefusedAndChangeNothing) {
       {"negative level", set("fenceLevel", -1), "fenceLevel"},
       {"negative use count", set("trapUseCount", -1), "trapUseCount"},
       {"unknown trap state", set("trapState", 2), "trapState"},
-      {"unknown card", set("events", ojson::array({101, 999})), "999"},
-      {"unknown scheduled event", set("postEventsId", ojson::array({201, 999})), "999"},
-      {"unknown ended event", set("endEventIds", ojson::array({999})), "999"},
-      {"unknown opened event", set("openEvents", ojson::array({999})), "999"},
-      {"unknown opened first event", set("openPostEvent", ojson::array({999})), "999"},
-      {"unknown repeat event", set("repeatEventIds", ojson::array({999})), "999"},
-      {"unknown first event", set("firstEventId", 999), "firstEventId"},
-      {"unknown journal entry", set("recordId", 999), "recordId"},
       {"pairs of unequal length", set("postEventsDay", ojson::array({5})), "postEventsDay"},
   };
 

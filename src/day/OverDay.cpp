@@ -196,7 +196,8 @@ void OverDay::NewDayStep() {
   auto* ev = On<::Events>(Events);
   if (ev) ev->GenFirstEvent();
   if (auto* r = On<::Record>(Record)) r->GenReord();
-  if (SaveAndReload) SaveAndReload->SaveData();
+  // A save the store refused is told at the uncovering; the next day end tries again.
+  saveFailed_ = SaveAndReload && !SaveAndReload->SaveData();
   if (ev) ev->EnterEvent(ev->firstEventId);
   transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] { FinishingStep(); });
 }
@@ -206,7 +207,7 @@ void OverDay::FinishingStep() {
   if (auto* r = On<::Record>(Record)) r->DisplayRecord();
   if (_playerAttribute->hungry == -2) WriteRecord("再不吃点东西我就要活不下去了！");
   if (_playerAttribute->thirsty == -2) WriteRecord("再没有水喝我就要活不下去了！");
-  ShowTip(Tips, "已自动保存");
+  ShowTip(Tips, saveFailed_ ? "保存失败：" + SaveAndReload->saveError : std::string("已自动保存"));
 }
 
 // Nothing is saved on the day the war ends.
@@ -300,6 +301,7 @@ static plat::StateSection viewsState("views", [](plat::Scene& s) -> plat::json {
       {"PlayerSelect", "Canvas/PlayerSelect"},
       {"AboutView", "Canvas/AboutView"},
       {"NewGamePanel", "Canvas/NewGamePanel"},
+      {"BackupPanel", "Canvas/BackupPanel"},
       {"NewJubenPanel", "Canvas/NewJubenPanel"},
       {"ChoicePanel", "Canvas/GameView/ChoicePanel"},
       {"FinishPanel", "Canvas/GameView/FinishPanel"},

@@ -58,5 +58,6 @@ class OverDay : public plat::Component {
   void ShowDayDisplay(const std::string& text);
   void WriteRecord(const std::string& text);
 
+  bool saveFailed_ = false;  // the day's save did not reach storage
   bool dying_ = false;  // a death sequence is running
 };

@@ -25,6 +25,7 @@
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "state/PlayerAttribute.h"
+#include "ui/Tips.h"
 
 using ojson = nlohmann::ordered_json;
 using Data = SaveAndReload::Data;
@@ -32,6 +33,12 @@ using Data = SaveAndReload::Data;
 namespace {
 
 const char* kKey = "data";
+const char* kExtraKey = "dataExtra";
+const char* kBackupKey = "dataBackup";
+// Values the day end moves on by a step: a hand-edited value at the end of the int range
+// would overflow there. No game comes near this many days.
+const int kCounterLimit = 1000000;
+const int kFileVersion = 1;
 
 // Every key of the saved game with the field it holds, in the order written.
 using Member = std::variant<int Data::*, bool Data::*, float Data::*, std::vector<int> Data::*>;
@@ -135,15 +142,6 @@ std::string Shown(const ojson& v) {
 
 template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() : nullptr; }
 
-bool InTable(const std::vector<int>& ids, const OrderedMap<int, LoadEventData::EventData>& table, int& bad) {
-  for (int id : ids)
-    if (!table.contains(id)) {
-      bad = id;
-      return false;
-    }
-  return true;
-}
-
 std::vector<int> Reversed(const std::vector<int>& v) { return {v.rbegin(), v.rend()}; }
 
 }  // namespace
@@ -226,9 +224,6 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
   if (d.gameMode < 1 || d.gameMode > 5) return fail("未知的 gameMode " + std::to_string(d.gameMode));
   if (!LoadPlayerData::getInstance().dbDictionary.contains(d.playerId))
     return fail("角色表里没有 playerId " + std::to_string(d.playerId));
-  // Counters the day step moves on by one: a hand-edited value at the end of the int range
-  // would overflow there. No game comes near this many days.
-  const int kCounterLimit = 1000000;
   if (d.day < 1 || d.day > kCounterLimit) return fail("day 超出范围: " + std::to_string(d.day));
   if (d.hungry < -kCounterLimit || d.hungry > kCounterLimit) return fail("hungry 超出范围: " + std::to_string(d.hungry));
   if (d.thirsty < -kCounterLimit || d.thirsty > kCounterLimit) return fail("thirsty 超出范围: " + std::to_string(d.thirsty));
@@ -260,23 +255,146 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
     return fail("trapState 超出范围: " + std::to_string(d.trapState));
 
   if (d.postEventsId.size() != d.postEventsDay.size()) return fail("postEventsId 与 postEventsDay 长度不同");
-  const auto& events = LoadEventData::getInstance().dbDictionary;
-  struct List {
-    const char* key;
-    const std::vector<int>* ids;
-  } lists[] = {{"events", &d.events},           {"postEventsId", &d.postEventsId},
-               {"repeatEventIds", &d.repeatEventIds}, {"endEventIds", &d.endEventIds},
-               {"openEvents", &d.openEvents},   {"openPostEvent", &d.openPostEvent}};
-  for (const auto& l : lists) {
-    int bad = 0;
-    if (!InTable(*l.ids, events, bad)) return fail(std::string("事件表里没有 ") + l.key + " 中的 " + std::to_string(bad));
-  }
-  // 0 is what an empty draw gives: the day then simply has no first event or journal entry.
-  if (d.firstEventId != 0 && !events.contains(d.firstEventId))
-    return fail("事件表里没有 firstEventId " + std::to_string(d.firstEventId));
-  if (d.recordId != 0 && !LoadRecordData::getInstance().dbDictionary.contains(d.recordId))
-    return fail("日记表里没有 recordId " + std::to_string(d.recordId));
+  // Ids of events and journal entries are only looked up (a list holds them, or a card or an
+  // entry is shown or entered): one a content update removed is skipped where it would be
+  // shown, so a save naming it still plays.
   return true;
+}
+
+std::string SaveAndReload::ExtraToText(const Extra& e) {
+  ojson j = ojson::object();
+  j["trapProbability"] = e.trapProbability;
+  j["repeatRecordIds"] = e.repeatRecordIds;
+  return j.dump(4);
+}
+
+bool SaveAndReload::ExtraFromText(const std::string& text, Extra& out, std::string& why) {
+  if (plat::JsonNestingDepth(text) > 16) {
+    why = "dataExtra 嵌套太深";
+    return false;
+  }
+  ojson j = ojson::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    why = "dataExtra 不是一个JSON对象";
+    return false;
+  }
+  Extra e;
+  auto p = j.find("trapProbability");
+  if (p == j.end()) {
+    why = "dataExtra 缺少键 trapProbability";
+    return false;
+  }
+  if (!ReadInt(*p, e.trapProbability)) {
+    why = "dataExtra 键 trapProbability 的类型不对: " + Shown(*p);
+    return false;
+  }
+  if (e.trapProbability < -kCounterLimit || e.trapProbability > kCounterLimit) {
+    why = "trapProbability 超出范围: " + std::to_string(e.trapProbability);
+    return false;
+  }
+  auto r = j.find("repeatRecordIds");
+  if (r == j.end()) {
+    why = "dataExtra 缺少键 repeatRecordIds";
+    return false;
+  }
+  bool ok = r->is_array();
+  for (size_t i = 0; ok && i < r->size(); ++i) {
+    int id = 0;
+    ok = ReadInt((*r)[i], id);
+    e.repeatRecordIds.push_back(id);
+  }
+  if (!ok) {
+    why = "dataExtra 键 repeatRecordIds 的类型不对: " + Shown(*r);
+    return false;
+  }
+  out = std::move(e);
+  return true;
+}
+
+bool SaveAndReload::Check(const std::string& data, const std::optional<std::string>& extra, Saved& out,
+                          std::string& why) const {
+  Saved s;
+  if (!FromText(data, s.data, why) || !Acceptable(s.data, why)) return false;
+  if (extra) {
+    Extra e;
+    if (!ExtraFromText(*extra, e, why)) return false;
+    s.extra = std::move(e);
+  }
+  out = std::move(s);
+  return true;
+}
+
+std::string SaveAndReload::FileText(const Saved& saved) {
+  ojson j = ojson::object();
+  j["game"] = "holdout";
+  j["version"] = kFileVersion;
+  j["data"] = ojson::parse(ToText(saved.data));
+  if (saved.extra) j["dataExtra"] = ojson::parse(ExtraToText(*saved.extra));
+  return j.dump(4);
+}
+
+bool SaveAndReload::ReadFile(const std::string& text, Saved& out, std::string& why) const {
+  if (plat::JsonNestingDepth(text) > 16) {
+    why = "嵌套太深";
+    return false;
+  }
+  ojson j = ojson::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    why = "不是有效的JSON";
+    return false;
+  }
+  if (!j.is_object()) {
+    why = "存档不是一个对象";
+    return false;
+  }
+  // A bare saved-game record (the text under "data") is read as a file without companion.
+  if (!j.contains("data") && j.contains("gameMode")) return Check(text, std::nullopt, out, why);
+  if (auto g = j.find("game"); g != j.end() && *g != "holdout") {
+    why = "这不是坚守的存档文件";
+    return false;
+  }
+  if (auto v = j.find("version"); v != j.end()) {
+    int version = 0;
+    if (!ReadInt(*v, version) || version < 1) {
+      why = "存档文件的版本不对: " + Shown(*v);
+      return false;
+    }
+    if (version > kFileVersion) {
+      why = "存档文件来自更新的游戏（版本 " + std::to_string(version) + "）";
+      return false;
+    }
+  }
+  auto d = j.find("data");
+  if (d == j.end() || !d->is_object()) {
+    why = "存档文件里没有 data 对象";
+    return false;
+  }
+  std::optional<std::string> extra;
+  if (auto e = j.find("dataExtra"); e != j.end()) {
+    if (!e->is_object()) {
+      why = "dataExtra 不是一个JSON对象";
+      return false;
+    }
+    extra = e->dump();
+  }
+  return Check(d->dump(), extra, out, why);
+}
+
+std::string SaveAndReload::FaultText(const plat::PrefError& e) {
+  switch (e.fault) {
+    case plat::PrefFault::ReadOnly: return "存档文件不能写入";
+    case plat::PrefFault::Locked: return "存档被另一个程序占用";
+    case plat::PrefFault::Full: return "磁盘已满或无法写入";
+    case plat::PrefFault::Damaged: return "存档文件已损坏";
+    default: return "存档文件无法使用";
+  }
+}
+
+SaveAndReload::Extra SaveAndReload::CollectExtra() const {
+  Extra e;
+  if (auto* t = On<::Trap>(Trap)) e.trapProbability = t->probability;
+  if (auto* r = On<::Record>(Record)) e.repeatRecordIds = r->repeatRecordIds;
+  return e;
 }
 
 Data SaveAndReload::Collect() const {
@@ -343,27 +461,136 @@ Data SaveAndReload::Collect() const {
   return d;
 }
 
-void SaveAndReload::SaveData() {
+void SaveAndReload::Start() {
+  if (!Tips && gameObject && gameObject->scene()) Tips = gameObject->scene()->FindWithTag("Tips");
+  ShowMark();
+}
+
+void SaveAndReload::ShowMark() {
+  if (SaveMark) SaveMark->SetActive(!saveError.empty());
+}
+
+void SaveAndReload::ShowSaveError() {
+  if (!saveError.empty()) ShowTip(Tips, "保存失败：" + saveError);
+}
+
+void SaveAndReload::HoldBackup(plat::PrefStore& store) const {
+  plat::PrefRead current = store.Read(kKey);
+  if (!current.value) return;
+  plat::PrefRead extra = store.Read(kExtraKey);
+  Saved previous;
+  std::string why;
+  if (!extra.error && Check(*current.value, extra.value, previous, why)) store.Set(kBackupKey, FileText(previous));
+}
+
+bool SaveAndReload::SaveData() {
   auto& store = plat::Prefs::Get();
+  HoldBackup(store);
   store.Set(kKey, ToText(Collect()));
-  store.Flush();
-  plat::Log("存档成功");
+  store.Set(kExtraKey, ExtraToText(CollectExtra()));
+  plat::PrefError e = store.Flush();
+  if (e) {
+    saveError = FaultText(e);
+    plat::Log("存档失败：" + saveError + "（" + e.detail + "）");
+  } else {
+    saveError.clear();
+    plat::Log("存档成功");
+  }
+  ShowMark();
+  return !e;
+}
+
+bool SaveAndReload::LoadStored(const char* key, Saved& out) {
+  auto& store = plat::Prefs::Get();
+  reloadStoreFault = false;
+  auto fail = [&](const std::string& why, bool storeFault, const std::string& detail = "") {
+    reloadError = why;
+    reloadStoreFault = storeFault;
+    plat::Log("读档失败：" + why + (detail.empty() ? "" : "（" + detail + "）"));
+    return false;
+  };
+  const bool current = key == std::string(kKey);
+  plat::PrefRead text = store.Read(key);
+  plat::PrefRead extra;
+  if (!text.error && text.value && current) extra = store.Read(kExtraKey);
+  for (const plat::PrefError* e : {&text.error, &extra.error})
+    if (*e) return fail(FaultText(*e), true, e->detail);
+  if (!text.value) return fail(current ? "没有存档" : "没有备份", false);
+  std::string why;
+  bool ok = current ? Check(*text.value, extra.value, out, why) : ReadFile(*text.value, out, why);
+  if (!ok) return fail(why, false);
+  reloadError.clear();
+  return true;
 }
 
 bool SaveAndReload::ReloadData() {
-  auto& store = plat::Prefs::Get();
-  std::optional<std::string> text = store.Get(kKey);
-  if (!text) {
-    plat::Log("读档失败：没有存档");
-    return false;
-  }
-  Data d;
-  std::string why;
-  if (!FromText(*text, d, why) || !Acceptable(d, why)) {
-    plat::Log("读档失败：" + why);
-    return false;
-  }
+  Saved s;
+  if (!LoadStored(kKey, s)) return false;
+  Restore(s);
+  return true;
+}
 
+std::optional<int> SaveAndReload::BackupDay() {
+  std::optional<std::string> text = plat::Prefs::Get().Get(kBackupKey);
+  Saved s;
+  std::string why;
+  if (!text || !ReadFile(*text, s, why)) return std::nullopt;
+  return s.data.day;
+}
+
+bool SaveAndReload::ReloadBackup() {
+  Saved s;
+  if (!LoadStored(kBackupKey, s)) return false;
+  plat::Log("读取备份：第" + std::to_string(s.data.day) + "天");
+  Restore(s);
+  return true;
+}
+
+const SaveAndReload::StoredSave& SaveAndReload::Stored(bool fresh) {
+  auto& store = plat::Prefs::Get();
+  if (fresh || &store != storedIn_ || store.Version() != storedVersion_) {
+    plat::PrefRead r = store.Read(kKey);
+    if (r.error) stored_ = {StoredKind::Unknown, FaultText(r.error)};
+    else stored_ = {r.value ? StoredKind::Present : StoredKind::None, ""};
+    storedIn_ = &store;
+    storedVersion_ = store.Version();
+  }
+  return stored_;
+}
+
+bool SaveAndReload::ExportText(std::string& out, std::string& why) {
+  Saved s;
+  if (!LoadStored(kKey, s)) {
+    why = reloadError;
+    return false;
+  }
+  out = FileText(s);
+  return true;
+}
+
+bool SaveAndReload::ImportText(const std::string& text, std::string& why, int* day) {
+  Saved s;
+  if (!ReadFile(text, s, why)) {
+    plat::Log("导入失败：" + why);
+    return false;
+  }
+  auto& store = plat::Prefs::Get();
+  HoldBackup(store);
+  store.Set(kKey, ToText(s.data));
+  if (s.extra) store.Set(kExtraKey, ExtraToText(*s.extra));
+  else store.Delete(kExtraKey);
+  if (plat::PrefError e = store.Flush()) {
+    why = FaultText(e);
+    plat::Log("导入失败：" + why + "（" + e.detail + "）");
+    return false;
+  }
+  plat::Log("导入存档：第" + std::to_string(s.data.day) + "天");
+  if (day) *day = s.data.day;
+  return true;
+}
+
+void SaveAndReload::Restore(const Saved& s) {
+  const Data& d = s.data;
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   pa.gameMode = d.gameMode;
   pa.playerId = d.playerId;
@@ -406,6 +633,12 @@ bool SaveAndReload::ReloadData() {
   if (garden) garden->growthDay = d.gardenGrowthDay;
   if (trap) trap->state = d.trapState;
   if (well) well->growthDay = d.wellgrowthDay;
+  // An older save has no companion: its game goes on as a new one would have it.
+  if (!s.extra) plat::Log("读档：存档里没有 dataExtra（较早的存档），陷阱的几率和只写一次的日记从头算起");
+  if (trap) {
+    if (s.extra) trap->probability = s.extra->trapProbability;
+    else trap->ResetProbability();
+  }
   for (auto* f : {gardenF, trapF, wellF, fenceF})
     if (f) f->Refresh();
   if (garden) garden->Refresh();
@@ -414,7 +647,11 @@ bool SaveAndReload::ReloadData() {
 
   if (auto* ev = On<::Events>(Events)) {
     ev->ClearAllEvents();
-    for (int id : d.events) ev->GenOneEvent(id);
+    const auto& table = LoadEventData::getInstance().dbDictionary;
+    for (int id : d.events) {
+      if (table.contains(id)) ev->GenOneEvent(id);
+      else plat::Log("读档：事件表里没有事件 " + std::to_string(id) + "，它的卡片不显示");
+    }
     ev->postEvents.clear();
     for (size_t i = 0; i < d.postEventsDay.size(); ++i) ev->postEvents[d.postEventsDay[i]] = d.postEventsId[i];
     ev->repeatEventIds = d.repeatEventIds;
@@ -427,19 +664,26 @@ bool SaveAndReload::ReloadData() {
   }
 
   auto* record = On<::Record>(Record);
-  if (record) record->recordId = d.recordId;
+  if (record) {
+    record->recordId = d.recordId;
+    record->repeatRecordIds = s.extra ? s.extra->repeatRecordIds : std::vector<int>{};
+  }
   plat::Log("读档成功");
   if (record) {
     record->ClearAllRecord();
     record->DisplayRecord();
   }
-  return true;
 }
 
 void SaveAndReload::ClearData() {
   auto& store = plat::Prefs::Get();
-  store.Delete(kKey);
-  store.Flush();
+  for (const char* key : {kKey, kExtraKey, kBackupKey}) store.Delete(key);
+  // The old save stays: the player is told, as for a save that failed.
+  if (plat::PrefError e = store.Flush()) {
+    saveError = FaultText(e);
+    plat::Log("删除存档失败：" + saveError + "（" + e.detail + "）");
+    ShowMark();
+  }
 }
 
 void SaveAndReload::InitData() {
@@ -457,7 +701,10 @@ void SaveAndReload::InitData() {
   auto* trap = On<::Trap>(Trap);
   auto* well = On<::Well>(Well);
   if (garden) garden->growthDay = 0;
-  if (trap) trap->state = 0;
+  if (trap) {
+    trap->state = 0;
+    trap->ResetProbability();
+  }
   if (well) well->growthDay = 0;
   // The fence is refreshed by the new game itself once the survivor is chosen.
   for (auto* f : {gardenF, trapF, wellF})
@@ -486,8 +733,28 @@ void SaveAndReload::InitData() {
 static plat::Registrar<SaveAndReload> reg("SaveAndReload",
     {plat::Field("Garden", &SaveAndReload::Garden), plat::Field("Trap", &SaveAndReload::Trap),
      plat::Field("Well", &SaveAndReload::Well), plat::Field("Fence", &SaveAndReload::Fence),
-     plat::Field("Events", &SaveAndReload::Events), plat::Field("Record", &SaveAndReload::Record)},
+     plat::Field("Events", &SaveAndReload::Events), plat::Field("Record", &SaveAndReload::Record),
+     plat::Field("SaveMark", &SaveAndReload::SaveMark), plat::Field("Tips", &SaveAndReload::Tips),
+     plat::Field("saveError", &SaveAndReload::saveError)},
     {plat::Method("SaveData", &SaveAndReload::SaveData), plat::Method("ReloadData", &SaveAndReload::ReloadData),
-     plat::Method("ClearData", &SaveAndReload::ClearData), plat::Method("InitData", &SaveAndReload::InitData)});
+     plat::Method("ClearData", &SaveAndReload::ClearData), plat::Method("InitData", &SaveAndReload::InitData),
+     plat::Method("ReloadBackup", &SaveAndReload::ReloadBackup),
+     plat::Method("ShowSaveError", &SaveAndReload::ShowSaveError)});
 
-static plat::StateSection saveState("save", [](plat::Scene&) -> plat::json { return plat::Prefs::Get().Has(kKey); });
+namespace {
+SaveAndReload* OnCanvas(plat::Scene& s) {
+  auto* canvas = s.FindWithTag("Canvas");
+  return canvas ? canvas->GetComponent<SaveAndReload>() : nullptr;
+}
+}  // namespace
+
+// Whether a save exists as the game last read the store: also true while the store cannot be read.
+static plat::StateSection saveState("save", [](plat::Scene& s) -> plat::json {
+  auto* sr = OnCanvas(s);
+  return sr ? sr->Stored().kind != SaveAndReload::StoredKind::None : plat::Prefs::Get().Has(kKey);
+});
+
+static plat::StateSection saveErrorState("saveError", [](plat::Scene& s) -> plat::json {
+  auto* sr = OnCanvas(s);
+  return sr && !sr->saveError.empty() ? plat::json(sr->saveError) : plat::json(nullptr);
+});

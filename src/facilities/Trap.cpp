@@ -17,6 +17,7 @@ constexpr int kIdle = 0, kSet = 1, kCaught = 3;
 
 void Trap::Start() {
   _playerAttribute = &PlayerAttribute::getInstance();
+  startProbability_ = probability;
   Refresh();
 }
 

@@ -29,6 +29,8 @@ class Trap : public plat::Component {
 
   void Start() override;
   void Refresh();
+  // A new game's chance: the value the scene gave the trap.
+  void ResetProbability() { probability = startProbability_; }
   // The day end's draw: while set, the chance grows and a draw from 1 to the bound may catch.
   void GenHarvest();
   void ClickState();
@@ -38,4 +40,7 @@ class Trap : public plat::Component {
 
   // Top of the daily draw: 100, 70 with a manual; 40 lower for survivor 4.
   int DrawBound() const;
+
+ private:
+  int startProbability_ = 0;
 };

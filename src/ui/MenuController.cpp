@@ -5,7 +5,6 @@
 #include "events/Events.h"
 #include "facilities/Facility.h"
 #include "platform/Audio.h"
-#include "platform/Prefs.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Tween.h"
@@ -22,7 +21,9 @@ void Show(plat::GameObject* o, bool shown) {
   if (o) o->SetScale(shown ? 1.f : 0.f);
 }
 
-bool HasSave() { return plat::Prefs::Get().Has("data"); }
+void SetLabel(plat::GameObject* o, const std::string& text) {
+  if (auto* t = o ? o->GetComponent<plat::Text>() : nullptr) t->SetText(text);
+}
 
 }  // namespace
 
@@ -33,23 +34,34 @@ void MenuController::Start() {
     _bgmController = c->GetComponent<BGMController>();
   }
   if (_bgmController) _bgmController->RefreshBGM(1);
+  HasSave(true);
+  shown_ = gameObject->localScale().x > 0;
   DisplayPic(0);
 }
 
+bool MenuController::HasSave(bool readNow) {
+  // A store that cannot be read may hold a save: the game acts as if it did.
+  return SaveAndReload && SaveAndReload->Stored(readNow).kind != SaveAndReload::StoredKind::None;
+}
+
 // Runs while the menu is hidden too, so the control is right whenever the menu comes back.
+// The store is read when the menu comes back and after writes, not every frame.
 void MenuController::Update() {
-  if (ContinueGameButton) ContinueGameButton->SetActive(HasSave());
+  bool shown = gameObject->localScale().x > 0;
+  bool back = shown && !shown_;
+  shown_ = shown;
+  if (ContinueGameButton) ContinueGameButton->SetActive(HasSave(back));
 }
 
 void MenuController::EnterNewGamePanel() {
-  if (!HasSave()) SelectPlayer(1);
+  if (!HasSave(true)) SelectPlayer(1);
   else Show(NewGamePanel, true);
 }
 
 void MenuController::ExitNewGamePanel() { Show(NewGamePanel, false); }
 
 void MenuController::EnterNewJubenPanel() {
-  if (!HasSave()) SelectStory();
+  if (!HasSave(true)) SelectStory();
   else Show(NewJubenPanel, true);
 }
 
@@ -96,7 +108,16 @@ void MenuController::StartNewGame() {
   if (auto* f = Fence ? Fence->GetComponent<Facility>() : nullptr) f->Refresh();
 }
 
-void MenuController::ConinueGame() {
+void MenuController::ConinueGame() { Continue(false); }
+
+void MenuController::ContinueBackup() {
+  Show(BackupPanel, false);
+  Continue(true);
+}
+
+void MenuController::ExitBackupPanel() { Show(BackupPanel, false); }
+
+void MenuController::Continue(bool fromBackup) {
   float menuScale = gameObject->localScale().x;
   float guideScale = GuideView ? GuideView->localScale().x : 0.f;
   float gameScale = GameView ? GameView->localScale().x : 0.f;
@@ -104,12 +125,25 @@ void MenuController::ConinueGame() {
   Show(gameObject, false);
   Show(GuideView, false);
   Show(GameView, true);
-  if (SaveAndReload && !SaveAndReload->ReloadData()) {
+  if (SaveAndReload && !(fromBackup ? SaveAndReload->ReloadBackup() : SaveAndReload->ReloadData())) {
     // A save that cannot be read changes nothing: back to where the player was, and say why.
     gameObject->SetScale(menuScale);
     if (GuideView) GuideView->SetScale(guideScale);
     if (GameView) GameView->SetScale(gameScale);
-    ShowTip(gameObject->scene()->FindWithTag("Tips"), "存档无法读取");
+    HasSave(true);
+    plat::GameObject* tips = gameObject->scene()->FindWithTag("Tips");
+    const std::string& why = SaveAndReload->reloadError;
+    if (SaveAndReload->reloadStoreFault) {
+      ShowTip(tips, "无法继续：" + why);
+      return;
+    }
+    std::optional<int> day = fromBackup ? std::nullopt : SaveAndReload->BackupDay();
+    if (day && BackupPanel) {
+      SetLabel(BackupQuestion, "现在的存档无法读取（" + why + "）。\n读取上一次的存档（第" + std::to_string(*day) + "天）吗？");
+      Show(BackupPanel, true);
+      return;
+    }
+    ShowTip(tips, (fromBackup ? "备份无法读取：" : "存档无法读取：") + why);
     return;
   }
   if (_bgmController) _bgmController->RefreshBGM(2);
@@ -186,7 +220,9 @@ static plat::Registrar<MenuController> reg("MenuController",
      plat::Field("NewJubenPanel", &MenuController::NewJubenPanel),
      plat::Field("AboutView", &MenuController::AboutView), plat::Field("Fence", &MenuController::Fence),
      plat::Field("PlayerSelect", &MenuController::PlayerSelect),
-     plat::Field("StorySelect", &MenuController::StorySelect)},
+     plat::Field("StorySelect", &MenuController::StorySelect),
+     plat::Field("BackupPanel", &MenuController::BackupPanel),
+     plat::Field("BackupQuestion", &MenuController::BackupQuestion)},
     {plat::Method("EnterNewGamePanel", &MenuController::EnterNewGamePanel),
      plat::Method("ExitNewGamePanel", &MenuController::ExitNewGamePanel),
      plat::Method("EnterNewJubenPanel", &MenuController::EnterNewJubenPanel),
@@ -197,6 +233,8 @@ static plat::Registrar<MenuController> reg("MenuController",
      plat::Method("SelectPlayer", &MenuController::SelectPlayer),
      plat::Method("StartNewGame", &MenuController::StartNewGame),
      plat::Method("ConinueGame", &MenuController::ConinueGame),
+     plat::Method("ContinueBackup", &MenuController::ContinueBackup),
+     plat::Method("ExitBackupPanel", &MenuController::ExitBackupPanel),
      plat::Method("ResetGuideView", &MenuController::ResetGuideView),
      plat::Method("DisplayPic", &MenuController::DisplayPic),
      plat::Method("ExitStorySelect", &MenuController::ExitStorySelect),

@@ -31,6 +31,8 @@ class MenuController : public plat::Component {
   plat::GameObject* PlayerSelect = nullptr;
   plat::GameObject* StorySelect = nullptr;
   PlayerAttribute* _playerAttribute = nullptr;
+  plat::GameObject* BackupPanel = nullptr;     // offers the backup when the save cannot be read
+  plat::GameObject* BackupQuestion = nullptr;  // its text label
 
   void Start() override;
   void Update() override;
@@ -45,6 +47,9 @@ class MenuController : public plat::Component {
   void SelectPlayer(int gameMode);
   void StartNewGame();
   void ConinueGame();
+  // The backup panel's controls: continue from the save before the current one, or not.
+  void ContinueBackup();
+  void ExitBackupPanel();
   void ResetGuideView();
   void DisplayPic(int currentPic);
 
@@ -60,4 +65,8 @@ class MenuController : public plat::Component {
 
  private:
   bool playerSelectFromStories_ = false;
+  // Whether a save may exist: the last reading of the store, or a new one when `readNow`.
+  bool HasSave(bool readNow = false);
+  void Continue(bool fromBackup);
+  bool shown_ = false;  // the menu view was shown last frame
 };

@@ -206,8 +206,9 @@ try {
   await page.waitForFunction(() => document.getElementById('live-toast').innerText.includes('已自动保存'), null, { timeout: T });
   const journal = await page.locator('#live-journal p').count();
   assert.ok(journal > 0, 'the journal line was announced');
-  const saved = await page.evaluate(() => localStorage.getItem('holdout:data'));
-  assert.ok(saved && JSON.parse(saved), 'the game saved itself to localStorage');
+  const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('holdout:prefs') || '{}'));
+  assert.ok(saved.data && JSON.parse(saved.data).day === 2, 'the game saved itself to localStorage');
+  assert.ok(saved.dataExtra && JSON.parse(saved.dataExtra).repeatRecordIds, 'with its companion, in the same item');
 
   const day = () => page.waitForFunction(() => {
     const d = document.querySelector('#stage [data-name="Status"] > [data-name="Day"]');
