@@ -9,6 +9,7 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/SaveFiles.h"
 #include "platform/SceneLoader.h"
 #include "platform/headless/Headless.h"
 
@@ -19,13 +20,16 @@ bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int
   plat::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());
   plat::Input::SetDevKeys(opts.dev || opts.driver);
   if (!opts.prefs.empty()) {
-    auto store = plat::OpenSqlitePrefs(opts.prefs);
+    std::string why;
+    auto store = plat::OpenSqlitePrefs(opts.prefs, &why);
     if (!store) {
-      messages.push_back("cannot open the preference store " + opts.prefs);
+      messages.push_back("holdout: cannot keep the saved game in " + opts.prefs + ": " + why);
       exitStatus = 2;
       return false;
     }
     plat::Prefs::Use(std::move(store));
+    // The game's own export and import use a file beside the store.
+    plat::SaveFiles::Use(plat::FolderSaveFiles(std::filesystem::absolute(opts.prefs).parent_path()));
   }
   // Content that would break play stops the game here, with the checker's messages.
   std::filesystem::path dataDir = opts.data.empty() ? opts.assets / "Data" : opts.data;

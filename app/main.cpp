@@ -6,6 +6,7 @@
 #include "Check.h"
 #include "Driver.h"
 #include "Game.h"
+#include "SaveCommand.h"
 #include "Sim.h"
 #include "platform/Log.h"
 #ifdef HOLDOUT_HAVE_SDL
@@ -18,6 +19,7 @@ static void Usage() {
                "  holdout --screenshot FILE.png [--driver-script FILE] [--size WxH] [--assets DIR] [--seed N]\n"
                "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
+               "  holdout save export|import FILE [--prefs P] [--assets DIR] [--data DIR]\n"
                "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n"
                "              [--check-invariants]\n";
 }
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "check") return RunCheck({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "save") return RunSave({args.begin() + 1, args.end()});
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     Usage();
     return 0;

@@ -21,6 +21,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/SaveFiles.h"
 #include "state/PlayerAttribute.h"
 
 #ifndef HOLDOUT_SOURCE_ASSETS
@@ -43,6 +44,7 @@ inline void ResetProcessState() {
   plat::Audio::TakePlayed();
   plat::ClearLog();
   plat::Prefs::Use(std::make_unique<plat::MemoryPrefs>());
+  plat::SaveFiles::Use(nullptr);
 }
 
 class TestGame {

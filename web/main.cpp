@@ -7,9 +7,11 @@
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/SaveFiles.h"
 #include "platform/Scene.h"
 #include "platform/web/DomView.h"
 #include "platform/web/WebAudio.h"
+#include "platform/web/WebFiles.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPrefs.h"
 
@@ -31,6 +33,7 @@ int main() {
   if (!web::AddStandIns("assets", "web-files.txt"))
     plat::Log("holdout: no list of the page's pictures and sounds; they will be reported missing");
   plat::Prefs::Use(web::OpenLocalStoragePrefs("holdout:"));
+  plat::SaveFiles::Use(web::BrowserSaveFiles());
   static web::WebAudio audio;
   plat::Audio::SetBackend(&audio);
 

@@ -119,6 +119,17 @@ bool Boot(Game& game, const GameOptions& opts, int& status) {
 
 }  // namespace
 
+std::string DefaultPrefsFile(std::string& why) {
+  char* dir = SDL_GetPrefPath("Holdout", "holdout");
+  if (!dir) {
+    why = SDL_GetError();
+    return "";
+  }
+  std::string file = std::string(dir) + "prefs.sqlite";
+  SDL_free(dir);
+  return file;
+}
+
 void InstallScreenshotHook(const std::string& fontOption) {
   Driver::SetScreenshotHook([fontOption](Scene& scene, const std::string& file, std::string& err) {
     std::string font = PickFont(fontOption, err);
@@ -238,12 +249,9 @@ int RunDesktop(GameOptions opts) {
 
   SetLogEcho(true);
   if (opts.prefs.empty()) {
-    if (char* dir = SDL_GetPrefPath("Holdout", "holdout")) {
-      opts.prefs = std::string(dir) + "prefs.sqlite";
-      SDL_free(dir);
-    } else {
-      Log(std::string("prefs: no folder for the saved game, it lasts this session only (") + SDL_GetError() + ")");
-    }
+    std::string why;
+    opts.prefs = DefaultPrefsFile(why);
+    if (opts.prefs.empty()) Log("prefs: no folder for the saved game, it lasts this session only (" + why + ")");
   }
   SdlAudio audio;
   if (audio.open()) Audio::SetBackend(&audio);

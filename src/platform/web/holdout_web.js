@@ -361,4 +361,42 @@ mergeInto(LibraryManager.library, {
     try { window.localStorage.removeItem(UTF8ToString(key)); return 1; } catch (e) { return 0; }
   },
 
+  // ---- save files: an export is a download, an import the file the player picks
+  hd_download: function (name, text) {
+    var blob = new Blob([UTF8ToString(text)], {type: 'application/json'});
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+  },
+  hd_pick_file__deps: ['malloc', 'free'],
+  hd_pick_file: function (limit) {
+    var copy = function (v) {
+      var len = lengthBytesUTF8(v) + 1, p = _malloc(len);
+      stringToUTF8(v, p, len);
+      return p;
+    };
+    var answer = function (text, why) {
+      var t = text === null ? 0 : copy(text), w = copy(why || '');
+      Module._hd_file_chosen(t, w);
+      if (t) _free(t);
+      _free(w);
+    };
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.json,application/json';
+    input.style.display = 'none';
+    input.addEventListener('change', function () {
+      var f = input.files && input.files[0];
+      input.remove();
+      if (!f) return;
+      if (f.size > limit) { answer(null, '存档文件太大：' + f.name); return; }
+      f.text().then(function (t) { answer(t, ''); }, function () { answer(null, '读不出存档文件 ' + f.name); });
+    });
+    document.body.appendChild(input);
+    input.click();
+  },
 });
