@@ -495,6 +495,7 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
                {"target", {{"record", "PlayerAttribute"}}},
                {"fields", {{"day", i}, {"goodAndEvil", run}, {"sick", 0.1 * (i % 40)}, {"buffs", std::vector<int>(i % 50, 2001)}}}}
               .dump() +
+          "\n" + json{{"cmd", "set"}, {"target", {{"component", "Trap"}}}, {"fields", {{"probability", i}}}}.dump() +
           "\n" + R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"SaveData"})" + "\n";
       if (write(in[1], cmds.data(), cmds.size()) < 0) break;  // the game is gone
     }
@@ -507,12 +508,18 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
     // Read the store as the next start of the game would: SQLite rolls back a half-done write.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(prefs.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    std::optional<std::string> text;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'data'", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      text = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-    sqlite3_finalize(st);
+    auto read = [db](const char* key) {
+      sqlite3_stmt* st = nullptr;
+      std::optional<std::string> v;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+          v = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+      }
+      sqlite3_finalize(st);
+      return v;
+    };
+    std::optional<std::string> text = read("data"), extraText = read("dataExtra");
     sqlite3_close(db);
     if (!text) {
       EXPECT_EQ(withSave, 0) << "a save once written never disappears (run " << run << ")";
@@ -523,6 +530,10 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
     std::string why;
     ASSERT_TRUE(SaveAndReload::FromText(*text, d, why)) << "run " << run << ": " << why << "\n" << *text;
     EXPECT_TRUE(sr->Acceptable(d, why)) << "run " << run << ": " << why;
+    // The companion is written in the same transaction: it always belongs to the save beside it.
+    SaveAndReload::Extra extra;
+    ASSERT_TRUE(extraText && SaveAndReload::ExtraFromText(*extraText, extra, why)) << "run " << run << ": " << why;
+    EXPECT_EQ(extra.trapProbability, d.day) << "run " << run;
     std::pair<int, int> now{d.goodAndEvil, d.day};
     EXPECT_GE(now, last) << "the old save or a newer one";
     last = now;
