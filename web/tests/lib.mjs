@@ -55,3 +55,56 @@ export async function launch() {
 
 // A phone: 390x844 CSS pixels, touch, mobile layout.
 export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+
+// Finding and tapping the page's controls as a finger would: `label` and `named` find visible
+// elements by their text or scene name, `tap` waits until the element shows at full strength and
+// a tap at its centre reaches the control it belongs to (the game's own hit test says so).
+export function controls(page, timeout) {
+  const label = (text) => page.locator('#stage .t > div').getByText(text, { exact: true }).filter({ visible: true }).first();
+  const named = (name) => page.locator(`#stage [data-name="${name}"]`).filter({ visible: true });
+  async function tap(locator) {
+    await locator.waitFor({ state: 'visible', timeout });
+    const handle = await locator.elementHandle();
+    const at = await page.waitForFunction((el) => {
+      for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
+        const s = getComputedStyle(e);
+        if (s.display === 'none' || Number(s.opacity) < 1) return false;
+      }
+      const r = el.getBoundingClientRect();
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      const control = window.__holdoutControlAt(x, y);
+      return control && (control === el || control.contains(el) || el.contains(control)) ? [x, y] : false;
+    }, handle, { timeout, polling: 50 });
+    const [x, y] = await at.jsonValue();
+    await page.touchscreen.tap(x, y);
+  }
+  return { label, named, tap, tapText: (text) => tap(label(text)) };
+}
+
+// Taps the first button of whichever event panel is open until the event is over; a refused
+// choice (a toast) moves on to the next button. Answers how many choices were played and how
+// many buttons are still open.
+export async function playOpenEvent(page, tap, timeout) {
+  const panelText = () => page.evaluate(() => [...document.querySelectorAll('#stage [data-name$="Panel"]')]
+    .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
+    .map((e) => e.innerText).join('|'));
+  const openButtons = () => page.locator('#stage [data-name="ChoicePanel"], #stage [data-name="FinishPanel"]')
+    .filter({ visible: true }).locator('[data-name="ChoiceButton"]').filter({ visible: true });
+  let pick = 0, played = 0;
+  for (let i = 0; i < 12 && (await openButtons().count()) > 0; ++i) {
+    const buttons = openButtons();
+    const count = await buttons.count();
+    const before = await panelText();
+    const toastBefore = await page.locator('#live-toast').innerText();
+    await tap(buttons.nth(Math.min(pick, count - 1)));
+    await page.waitForFunction(([b, t]) => {
+      const now = [...document.querySelectorAll('#stage [data-name$="Panel"]')]
+        .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
+        .map((e) => e.innerText).join('|');
+      return now !== b || document.getElementById('live-toast').innerText !== t;
+    }, [before, toastBefore], { timeout, polling: 50 });
+    if ((await panelText()) === before) pick += 1;
+    else { pick = 0; played += 1; }
+  }
+  return { played, open: await openButtons().count() };
+}

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { launch, phone, root, serve } from './lib.mjs';
+import { controls, launch, phone, playOpenEvent, root, serve } from './lib.mjs';
 
 const shotDir = process.env.HOLDOUT_WEB_SHOTS || join(root, 'shots');
 const docShot = process.env.HOLDOUT_WEB_DOC_SHOT;  // also write the event panel there (docs/screenshots)
@@ -23,33 +23,12 @@ try {
   page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
 
   const step = (s) => console.log('web: ' + s);
-  const label = (text) => page.locator('#stage .t > div').getByText(text, { exact: true }).filter({ visible: true }).first();
-  const named = (name) => page.locator(`#stage [data-name="${name}"]`).filter({ visible: true });
-
-  // Waits until the element shows at full strength and a tap at its centre reaches the control it belongs to
-  // (nothing fading over it, no transition covering the screen): the game's own hit test says so.
-  async function tap(locator) {
-    await locator.waitFor({ state: 'visible', timeout: T });
-    const handle = await locator.elementHandle();
-    const at = await page.waitForFunction((el) => {
-      for (let e = el; e && e.id !== 'stage'; e = e.parentElement) {
-        const s = getComputedStyle(e);
-        if (s.display === 'none' || Number(s.opacity) < 1) return false;
-      }
-      const r = el.getBoundingClientRect();
-      const x = r.left + r.width / 2, y = r.top + r.height / 2;
-      const control = window.__holdoutControlAt(x, y);
-      return control && (control === el || control.contains(el) || el.contains(control)) ? [x, y] : false;
-    }, handle, { timeout: T, polling: 50 });
-    const [x, y] = await at.jsonValue();
-    await page.touchscreen.tap(x, y);
-  }
+  const { label, named, tap, tapText } = controls(page, T);
   // A still screen for a screenshot: no animation running (a few seconds at most).
   async function still() {
     await page.waitForFunction(() => window.__holdoutAnimations() === 0, null, { timeout: 2500, polling: 50 })
       .catch(() => step('(animations still running; taking the picture anyway)'));
   }
-  const tapText = (text) => tap(label(text));
 
   // Distinct colours of a screenshot, counted by the browser itself from the PNG.
   async function colours(png) {
@@ -174,31 +153,9 @@ try {
   await shot('web-event.png', docShot);
 
   step('play a choice');
-  // Tap the first button of whichever panel is open until the event is over; a refused choice
-  // (a toast) moves on to the next button.
-  const panelText = () => page.evaluate(() => [...document.querySelectorAll('#stage [data-name$="Panel"]')]
-    .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
-    .map((e) => e.innerText).join('|'));
-  const openButtons = () => page.locator('#stage [data-name="ChoicePanel"], #stage [data-name="FinishPanel"]')
-    .filter({ visible: true }).locator('[data-name="ChoiceButton"]').filter({ visible: true });
-  let pick = 0, played = 0;
-  for (let i = 0; i < 12 && (await openButtons().count()) > 0; ++i) {
-    const buttons = openButtons();
-    const count = await buttons.count();
-    const before = await panelText();
-    const toastBefore = await page.locator('#live-toast').innerText();
-    await tap(buttons.nth(Math.min(pick, count - 1)));
-    await page.waitForFunction(([b, t]) => {
-      const now = [...document.querySelectorAll('#stage [data-name$="Panel"]')]
-        .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
-        .map((e) => e.innerText).join('|');
-      return now !== b || document.getElementById('live-toast').innerText !== t;
-    }, [before, toastBefore], { timeout: T, polling: 50 });
-    if ((await panelText()) === before) pick += 1;  // refused: the toast told why
-    else { pick = 0; played += 1; }
-  }
+  const { played, open } = await playOpenEvent(page, tap, T);
   assert.ok(played > 0, 'a choice was played');
-  assert.equal(await openButtons().count(), 0, 'the event panels closed');
+  assert.equal(open, 0, 'the event panels closed');
 
   step('end the day');
   await tapText('结束这一天');

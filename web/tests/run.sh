@@ -19,3 +19,5 @@ if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modu
 fi
 echo "web tests: a phone-sized page in chromium"
 node play.mjs
+echo "web tests: a saved game between the desktop and the browser"
+node saves.mjs
