@@ -7,6 +7,8 @@
 #include "platform/Scene.h"
 #include "platform/SceneLoader.h"
 #include "platform/Schema.h"
+#include "platform/Tween.h"
+#include "platform/headless/Headless.h"
 
 namespace {
 
@@ -118,6 +120,23 @@ TEST(Canvas, LayoutsAndTapsFollowTheScreenWhenItChanges) {
       EXPECT_EQ(counter->taps, before + 1);
     }
   }
+}
+
+TEST(Canvas, AMoveRunningWhileTheScreenChangesEndsWhereTheAnchorPutsIt) {
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  auto errors = plat::SceneLoader::LoadText(s, R"({"objects": [
+    {"name": "Title", "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "pos": [0, -160], "size": [600, 200]}}]})",
+                                            "move.json");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  auto* title = s.Find("Title");
+  // A bob of 10 up from 160 below the top; halfway through, the phone turns to a taller canvas.
+  plat::Anim::MoveWorldY(title, title->worldPosition().y + 10, 1.f);
+  plat::headless::RunFrames(s, 30);
+  s.SetScreen({390, 844});
+  plat::headless::RunFrames(s, 40);
+  EXPECT_EQ(s.tweens().activeCount(), 0u);
+  EXPECT_FLOAT_EQ(title->worldPosition().y, 1558 - 150) << "10 above its place under the new top";
 }
 
 }  // namespace
