@@ -160,14 +160,16 @@ std::string SaveAndReload::ToText(const Data& d) {
   return j.dump(4);
 }
 
-bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& why) {
-  // The saved game is two levels deep. Building a value nested thousands deep copies it
-  // level by level (recursively) and exhausts the stack, so such a text is refused unread.
+namespace {
+// A stored or exported save as a JSON object. Saves are a few levels deep; building a value
+// nested thousands deep copies it level by level (recursively) and exhausts the stack, so
+// such a text is refused unread.
+bool ParseObject(const std::string& text, ojson& j, std::string& why) {
   if (plat::JsonNestingDepth(text) > 16) {
     why = "嵌套太深";
     return false;
   }
-  ojson j = ojson::parse(text, nullptr, false);
+  j = ojson::parse(text, nullptr, false);
   if (j.is_discarded()) {
     why = "不是有效的JSON";
     return false;
@@ -176,6 +178,13 @@ bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& wh
     why = "存档不是一个对象";
     return false;
   }
+  return true;
+}
+}  // namespace
+
+bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& why) {
+  ojson j;
+  if (!ParseObject(text, j, why)) return false;
   Data d;
   for (const Key& k : kKeys) {
     auto it = j.find(k.name);
@@ -334,19 +343,8 @@ std::string SaveAndReload::FileText(const Saved& saved) {
 }
 
 bool SaveAndReload::ReadFile(const std::string& text, Saved& out, std::string& why) const {
-  if (plat::JsonNestingDepth(text) > 16) {
-    why = "嵌套太深";
-    return false;
-  }
-  ojson j = ojson::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    why = "不是有效的JSON";
-    return false;
-  }
-  if (!j.is_object()) {
-    why = "存档不是一个对象";
-    return false;
-  }
+  ojson j;
+  if (!ParseObject(text, j, why)) return false;
   // A bare saved-game record (the text under "data") is read as a file without companion.
   if (!j.contains("data") && j.contains("gameMode")) return Check(text, std::nullopt, out, why);
   if (auto g = j.find("game"); g != j.end() && *g != "holdout") {
