@@ -481,8 +481,8 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
       char buf[4096];
       int lines = 0;
       ssize_t n;
-      while (lines < 2 * killAfterSaves && (n = read(fd, buf, sizeof buf)) > 0)
-        lines += static_cast<int>(std::count(buf, buf + n, '\n'));  // two answers (set, save) a save
+      while (lines < 3 * killAfterSaves && (n = read(fd, buf, sizeof buf)) > 0)
+        lines += static_cast<int>(std::count(buf, buf + n, '\n'));  // three answers (set, set, save) a save
       std::this_thread::sleep_for(std::chrono::microseconds(killDelayUs));
       kill(pid, SIGKILL);
       close(fd);
