@@ -137,6 +137,11 @@ TEST(Canvas, AMoveRunningWhileTheScreenChangesEndsWhereTheAnchorPutsIt) {
   plat::headless::RunFrames(s, 40);
   EXPECT_EQ(s.tweens().activeCount(), 0u);
   EXPECT_FLOAT_EQ(title->worldPosition().y, 1558 - 150) << "10 above its place under the new top";
+  // Asked for in one frame, the screen turned before the next one starts it.
+  plat::Anim::MoveWorldY(title, title->worldPosition().y + 10, 1.f);
+  s.SetScreen({720, 1280});
+  plat::headless::RunFrames(s, 70);
+  EXPECT_FLOAT_EQ(title->worldPosition().y, 1280 - 140);
 }
 
 }  // namespace

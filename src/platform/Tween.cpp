@@ -102,23 +102,20 @@ TweenHandle FadeGroup(CanvasGroup* g, float to, float d) { return FadeOf(g, to, 
 TweenHandle FadeImage(Image* img, float to, float d) { return FadeOf(img, to, d, "fadeImage"); }
 TweenHandle FadeText(Text* t, float to, float d) { return FadeOf(t, to, d, "fadeText"); }
 
-// The move is measured once, at its start, as a distance in the object's own anchored units: a
-// canvas that changes height while it runs (a window resized, a phone turned) carries the object
-// along with its anchor instead of leaving it at a height that belonged to the old canvas.
+// The move is turned into a distance in the object's own anchored units as soon as it is asked
+// for: a canvas that changes height later (a window resized, a phone turned) carries the object
+// along with its anchor instead of sending it to a height that belonged to the old canvas.
 TweenHandle MoveWorldY(GameObject* o, float y, float d) {
   if (!o) return TweenHandle();
   struct Span {
     float from = 0, by = 0;
   };
   auto span = std::make_shared<Span>();
-  auto measure = [o, y, span] {
-    const Vec2 at = o->anchoredPosition;
-    o->SetWorldY(y);
-    *span = {at.y, o->anchoredPosition.y - at.y};
-    o->SetAnchoredPosition(at);
-  };
-  measure();
-  return Start(o, d, "moveY", measure, [o, span](float k) {
+  const Vec2 at = o->anchoredPosition;
+  o->SetWorldY(y);
+  *span = {at.y, o->anchoredPosition.y - at.y};
+  o->SetAnchoredPosition(at);
+  return Start(o, d, "moveY", [o, span] { span->from = o->anchoredPosition.y; }, [o, span](float k) {
     o->SetAnchoredPosition({o->anchoredPosition.x, span->from + span->by * k});
   });
 }
