@@ -48,7 +48,7 @@ bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int
   scene_ = std::make_unique<plat::Scene>();
   plat::Scene::SetCurrent(scene_.get());
   // The canvas has its height before anything reads a position.
-  scene_->SetScreen({static_cast<float>(opts.screenW), static_cast<float>(opts.screenH)});
+  scene_->SetScreen({static_cast<float>(opts.screenW), static_cast<float>(opts.screenH)}, opts.safe);
   auto errors = plat::SceneLoader::Load(*scene_, opts.scene);
   if (!errors.empty()) {
     messages = errors;

@@ -22,6 +22,7 @@ struct GameOptions {
   // window opens at this size when it is given, else at 540x960.
   int screenW = 720, screenH = 1280;
   bool screenGiven = false;
+  plat::Insets safe;            // the parts of the screen the system covers (the web page reads them)
   // Desktop
   bool fullscreen = false;
   std::string font;

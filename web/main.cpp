@@ -25,6 +25,11 @@ int main() {
   bool dev = false;
   web::QueryParam("dev", &dev);
   opts.dev = dev;
+  // The canvas takes the page's shape before anything reads a position.
+  web::Screen screen = web::ReadScreen();
+  opts.screenW = static_cast<int>(screen.size.x);
+  opts.screenH = static_cast<int>(screen.size.y);
+  opts.safe = screen.safe;
   std::string seed = web::QueryParam("seed");
   if (!seed.empty()) {
     std::string err;

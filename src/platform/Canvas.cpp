@@ -18,6 +18,22 @@ Vec2 CanvasFit::ToDesign(Vec2 p) const {
 
 Vec2 CanvasFit::ToScreen(Vec2 p) const { return {origin.x + p.x * scale, origin.y + (size.y - p.y) * scale}; }
 
+Insets CanvasFit::Bleed(const Rect& r) const {
+  const float eps = 0.5f;
+  const bool left = r.x <= eps, right = r.x + r.w >= size.x - eps;
+  const bool bottom = r.y <= eps, top = r.y + r.h >= size.y - eps;
+  Insets b;
+  if (left && right) {
+    if (top) b.top = origin.y / scale;
+    if (bottom) b.bottom = (screen.y - origin.y) / scale - size.y;
+  }
+  if (top && bottom) {
+    if (left) b.left = origin.x / scale;
+    if (right) b.right = (screen.x - origin.x) / scale - size.x;
+  }
+  return b;
+}
+
 CanvasFit PlaceCanvas(Vec2 canvas, Vec2 screen, Insets safe) {
   Vec2 area = SafeSize(screen, safe);
   CanvasFit f;

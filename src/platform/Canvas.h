@@ -34,6 +34,10 @@ struct CanvasFit {
   Vec2 origin{0, 0};                         // the canvas's top-left corner on the screen
   Vec2 ToDesign(Vec2 screenPoint) const;
   Vec2 ToScreen(Vec2 designPoint) const;
+  // How far a picture with this rect (design units, y up) is drawn past the canvas's edges: a
+  // picture that spans the canvas along an edge it touches goes on to the screen's edge there,
+  // so backgrounds, dimmers and full-width bars cover the bars and the insets; zero elsewhere.
+  Insets Bleed(const Rect& r) const;
   bool operator==(const CanvasFit&) const = default;
 };
 

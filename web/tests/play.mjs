@@ -89,17 +89,34 @@ try {
   const draws = await page.evaluate(() => [...Array(8).keys()].map((i) => window.__holdoutRandomDraw(1, 0, 100, i)));
   assert.deepEqual(draws, [28, 62, 30, 46, 84, 9, 28, 65], 'seeded draws in the browser');
 
-  step('the portrait canvas fits phones from 360x640 to 430x932, and a desktop window');
-  for (const [w, h] of [[360, 640], [430, 932], [1280, 800], [390, 844]]) {
+  step('the canvas takes the shape of the page: a phone has no bars, and past the limits the background fills them');
+  // [width, height, the canvas's height, whether the canvas fills the page]: phones upright, a phone
+  // turned, a desktop window; the last one is the phone the game is played on below.
+  for (const [w, h, canvas, fills] of [[360, 640, 1280, true], [430, 932, 1561, true], [844, 390, 1152, false],
+                                       [1280, 800, 1152, false], [390, 844, 1558, true]]) {
     await page.setViewportSize({ width: w, height: h });
-    await page.waitForFunction(([w, h]) => {
-      const r = document.getElementById('stage').getBoundingClientRect();
-      const k = Math.min(w / 720, h / 1280);
-      const near = (a, b) => Math.abs(a - b) < 1.5;
-      return near(r.width, 720 * k) && near(r.height, 1280 * k) && r.left >= -0.5 && r.top >= -0.5 &&
-        r.right <= w + 0.5 && r.bottom <= h + 0.5 && (near(r.width, w) || near(r.height, h));
-    }, [w, h], { timeout: T });
+    const got = await page.waitForFunction(([w, h, canvas, fills]) => {
+      const stage = document.getElementById('stage');
+      const r = stage.getBoundingClientRect();
+      const bg = document.querySelector('#stage [data-name="MenuView"] > .g');
+      if (!bg || parseFloat(stage.style.height) !== canvas) return false;
+      const b = bg.getBoundingClientRect();
+      const near = (a, c) => Math.abs(a - c) < 1;
+      const covers = b.left <= 0.5 && b.top <= 0.5 && b.right >= w - 0.5 && b.bottom >= h - 0.5;
+      const placed = fills ? near(r.left, 0) && near(r.top, 0) && near(r.width, w) && near(r.height, h)
+                           : near(r.top, 0) && near(r.height, h) && near(r.left, w - r.right);
+      return placed && covers ? [r.width, r.height] : false;
+    }, [w, h, canvas, fills], { timeout: T }).then((v) => v.jsonValue());
+    step(`${w}x${h}: a 720x${canvas} canvas drawn ${got[0].toFixed(1)}x${got[1].toFixed(1)}`);
+    if (w === 360 || w === 844) await shot(`web-menu-${w}x${h}.png`);
   }
+  // The bobbing title kept to its anchor through every change of shape: 150 to 160 units below the top.
+  const titleTop = await page.evaluate(() => {
+    const s = document.getElementById('stage').getBoundingClientRect();
+    const t = document.querySelector('#stage [data-name="MenuView"] > [data-name="Title"]').getBoundingClientRect();
+    return (t.top - s.top) / (s.width / 720);
+  });
+  assert.ok(titleTop >= 148 && titleTop <= 162, `the menu's title sits ${titleTop.toFixed(1)} below the top`);
 
   step('story titles: broken as the engine breaks them, in a real bold face');
   await tapText('选择剧本');

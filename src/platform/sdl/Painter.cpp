@@ -207,17 +207,11 @@ void Painter::Draw(Scene& scene, int outW, int outH) {
   SDL_RenderSetClipRect(r_, nullptr);
 }
 
-// A picture that spans the canvas along an edge it touches goes on to the screen's edge there,
-// so backgrounds and full-width bars also cover the letterbox and the system's insets.
+// Pictures that span the canvas reach over the bars and insets (CanvasFit::Bleed).
 Painter::Frame Painter::Bleed(const Rect& r, Frame f) const {
-  const float eps = 0.5f, cw = fit_.size.x, ch = fit_.size.y;
-  const bool spansX = r.x <= eps && r.x + r.w >= cw - eps, spansY = r.y <= eps && r.y + r.h >= ch - eps;
-  float left = f.x, top = f.y, right = f.x + f.w, bottom = f.y + f.h;
-  if (spansX && r.y + r.h >= ch - eps) top = 0;
-  if (spansX && r.y <= eps) bottom = fit_.screen.y;
-  if (spansY && r.x <= eps) left = 0;
-  if (spansY && r.x + r.w >= cw - eps) right = fit_.screen.x;
-  return {left, top, right - left, bottom - top};
+  Insets b = fit_.Bleed(r);
+  const float k = fit_.scale;
+  return {f.x - b.left * k, f.y - b.top * k, f.w + (b.left + b.right) * k, f.h + (b.top + b.bottom) * k};
 }
 
 namespace {

@@ -23,6 +23,7 @@ void hd_text(int id, const char* runs, int size, const char* color, float alpha,
              float lineSpacing);
 void hd_live(int region, const char* text);
 float hd_advance(int cp, int size, int flags);
+void hd_bleed(int id, float left, float top, float right, float bottom);
 }
 
 namespace plat::web {
@@ -193,6 +194,17 @@ int DomView::Visit(GameObject* o, int parentId, int prevId) {
     n->opacity = opacity;
   }
   if (n->hasImage || n->hasText) UpdateGraphics(o, *n);
+  if (n->hasImage) {
+    // A picture spanning the canvas reaches over the bars and insets, in the element's own units.
+    Insets b;
+    if (!o->GetComponent<Image>()->preserveAspect) b = scene_.canvas().Bleed(o->WorldRect());
+    Vec2 ws = o->WorldScale();
+    float bleed[4] = {b.left / ws.x, b.top / ws.y, b.right / ws.x, b.bottom / ws.y};
+    if (!std::equal(bleed, bleed + 4, n->bleed)) {
+      hd_bleed(n->id, bleed[0], bleed[1], bleed[2], bleed[3]);
+      std::copy(bleed, bleed + 4, n->bleed);
+    }
+  }
 
   int prev = 0;
   if (opacity <= 0) {

@@ -40,6 +40,7 @@ class DomView {
     float opacity = -1;
     float box[8] = {};
     bool boxSet = false;
+    float bleed[4] = {};
     std::string imageKey, textKey;
   };
   struct Live {

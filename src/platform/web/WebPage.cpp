@@ -18,6 +18,8 @@
 
 extern "C" {
 void hd_init();
+void hd_screen(float* out);  // viewport width, height, then the insets top, right, bottom, left
+void hd_stage(float scale, float x, float y, float w, float h);
 void hd_first_frame();
 void hd_fail(const char* text);
 char* hd_query(const char* name);  // malloc'd value, null when absent
@@ -38,9 +40,29 @@ void Frame() {
   g_scene->Tick(dt);
   g_view->Sync();
 }
+
+// The canvas follows the page's shape; the stage (the canvas in CSS) is scaled and placed to match.
+void FitStage() {
+  Screen s = ReadScreen();
+  CanvasFit fit = FitCanvas(s.size, s.safe);
+  if (g_scene) {
+    g_scene->SetScreen(s.size, s.safe);
+    fit = g_scene->canvas();
+  }
+  hd_stage(fit.scale, fit.origin.x, fit.origin.y, fit.size.x, fit.size.y);
+}
 }  // namespace
 
-void InitPage() { hd_init(); }
+Screen ReadScreen() {
+  float v[6] = {kDesignWidth, kDesignHeight, 0, 0, 0, 0};
+  hd_screen(v);
+  return {{std::max(v[0], 1.f), std::max(v[1], 1.f)}, {v[2], v[3], v[4], v[5]}};
+}
+
+void InitPage() {
+  hd_init();
+  FitStage();
+}
 
 bool AddStandIns(const std::string& assetsDir, const std::string& listFile) {
   namespace fs = std::filesystem;
@@ -61,6 +83,7 @@ void RunPage(Scene& scene, DomView& view) {
   g_scene = &scene;
   g_view = &view;
   g_last = emscripten_get_now();
+  FitStage();
   view.Sync();
   hd_first_frame();
   emscripten_set_main_loop(Frame, 0, 0);
@@ -106,6 +129,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y) {
     default: plat::web::g_down = false; break;
   }
 }
+
+// The page changed shape (a window resized, a phone turned): the canvas follows it.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_resize() { plat::web::FitStage(); }
 
 // The element of the control a tap at a design point would reach (0 for none): the page's
 // window.__holdoutControlAt, so tests wait until a control can be tapped as a player would.

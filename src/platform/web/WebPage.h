@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/Canvas.h"
+
 namespace plat {
 class Scene;
 namespace web {
@@ -9,6 +11,12 @@ class DomView;
 
 // Sets up the page (stage, input listeners, live regions); call before the game boots.
 void InitPage();
+// The page's viewport (CSS pixels) and the safe area's insets (env(safe-area-inset-*)).
+struct Screen {
+  Vec2 size;
+  Insets safe;
+};
+Screen ReadScreen();
 // Pictures and sounds stay files the browser fetches; the virtual file system gets an empty
 // stand-in for each path listed (one per line, relative to the assets folder), so resource
 // lookups find them. False when the list cannot be read.

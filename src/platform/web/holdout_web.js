@@ -2,28 +2,30 @@
 //
 // Every screen object that has been visible gets one absolutely positioned <div> (by id) inside
 // the stage, nested like the scene tree, so alpha groups and scales compose as CSS opacity and
-// transforms do. The stage is the 720x1280 design canvas, scaled to fit the window.
+// transforms do. The stage is the design canvas: 720 wide, as tall as the page's shape gives (the
+// game decides, platform/Canvas.h), scaled and placed in the page's safe area.
 mergeInto(LibraryManager.library, {
   $HD: {
     els: [],            // id -> element; 0 is the stage
     stage: null,
     scale: 1,
+    height: 1280,       // the canvas's height, design units
     live: [],           // live regions by index: [journal log, toast status]
     audio: [],          // source id -> {el, timer, url}
     blocked: [],        // loop sources the autoplay policy refused before the first gesture
     unlocked: false,
-    fit: function () {
-      var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
-      var k = Math.min(vw / 720, vh / 1280);
-      HD.scale = k;
-      var s = HD.stage.style;
-      s.transform = 'scale(' + k + ')';
-      s.left = Math.round((vw - 720 * k) / 2) + 'px';
-      s.top = Math.round((vh - 1280 * k) / 2) + 'px';
-    },
     design: function (e) {
       var r = HD.stage.getBoundingClientRect();
-      return [(e.clientX - r.left) / HD.scale, 1280 - (e.clientY - r.top) / HD.scale];
+      return [(e.clientX - r.left) / HD.scale, HD.height - (e.clientY - r.top) / HD.scale];
+    },
+    // How far an element's picture reaches past the canvas's edges (its own units): l, t, r, b.
+    bleed: function (el) {
+      var g = el._img, b = el._bleed, s = g && g.style;
+      if (!s) return;
+      s.left = b ? -b[0] + 'px' : '';
+      s.top = b ? -b[1] + 'px' : '';
+      s.width = b ? 'calc(100% + ' + (b[0] + b[2]) + 'px)' : '';
+      s.height = b ? 'calc(100% + ' + (b[1] + b[3]) + 'px)' : '';
     },
     str: function (ptr) { return ptr ? UTF8ToString(ptr) : ''; },
     cssColor: function (hex, alphaOut) {
@@ -47,8 +49,11 @@ mergeInto(LibraryManager.library, {
     HD.stage = document.getElementById('stage');
     HD.els[0] = HD.stage;
     HD.live = [document.getElementById('live-journal'), document.getElementById('live-toast')];
-    HD.fit();
-    window.addEventListener('resize', HD.fit);
+    // A resize, a turn of the phone, the on-screen keyboard or the browser's bars: the canvas follows.
+    var refit = function () { Module._hd_resize(); };
+    window.addEventListener('resize', refit);
+    window.addEventListener('orientationchange', refit);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
     var down = false;
     var send = function (kind, e) {
       var p = HD.design(e);
@@ -91,6 +96,34 @@ mergeInto(LibraryManager.library, {
         _free(p);
       }
     });
+  },
+
+  // The viewport (CSS pixels) and the safe area's insets, read from env(safe-area-inset-*) on a probe.
+  hd_screen: function (out) {
+    var d = document.documentElement, cs = getComputedStyle(document.getElementById('safe-area'));
+    var v = [d.clientWidth, d.clientHeight, parseFloat(cs.paddingTop) || 0, parseFloat(cs.paddingRight) || 0,
+             parseFloat(cs.paddingBottom) || 0, parseFloat(cs.paddingLeft) || 0];
+    for (var i = 0; i < 6; ++i) HEAPF32[(out >> 2) + i] = v[i];
+  },
+
+  // The canvas on the page: its size in design units, its scale and its top-left corner (CSS pixels).
+  hd_stage__deps: ['$HD'],
+  hd_stage: function (scale, x, y, w, h) {
+    HD.scale = scale;
+    HD.height = h;
+    var s = HD.stage.style;
+    s.width = w + 'px';
+    s.height = h + 'px';
+    s.left = x + 'px';
+    s.top = y + 'px';
+    s.transform = 'scale(' + scale + ')';
+  },
+
+  hd_bleed__deps: ['$HD'],
+  hd_bleed: function (id, l, t, r, b) {
+    var el = HD.els[id];
+    el._bleed = l || t || r || b ? [l, t, r, b] : null;
+    HD.bleed(el);
   },
 
   hd_create__deps: ['$HD'],
@@ -163,6 +196,7 @@ mergeInto(LibraryManager.library, {
       if (g) el.replaceChild(fresh, g);
       else { el.insertBefore(fresh, el.firstChild); el._g++; }
       g = el._img = fresh;
+      HD.bleed(el);
     }
     var s = g.style;
     if (want === 'DIV') {
