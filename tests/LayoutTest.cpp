@@ -141,6 +141,41 @@ TEST_P(Layout, GameViewStatusOnTopControlsBelowJournalBetween) {
   ExpectControlsApart("board");
 }
 
+// What a tool sees through the driver on a tall phone's shape: the canvas, and controls' rects
+// measured from the canvas's top-left corner, y down.
+TEST(LayoutDriver, SizeGivesTheCanvasAndRectsKeepToTheirEdges) {
+  TestGame g;
+  std::string err;
+  ASSERT_TRUE(ParseOptions({"--size", "720x1560"}, g.opts, err)) << err;
+  g.Boot();
+  EXPECT_EQ(g.State()["canvas"], (nlohmann::json{{"width", 720.0}, {"height", 1560.0}}));
+  auto rectOf = [&](const std::string& label) {
+    auto screen = g.Cmd(R"({"cmd":"screen"})");
+    for (auto& c : screen["controls"])
+      if (c["label"] == label) return c["rect"].get<std::vector<float>>();
+    ADD_FAILURE() << label << " is not on the screen";
+    return std::vector<float>{0, 0, 0, 0};
+  };
+  // The help control 24 below the top; 关于 with its lower edge 170 above the bottom.
+  EXPECT_EQ(rectOf("?"), (std::vector<float>{624, 24, 72, 72}));
+  auto about = rectOf("关于");
+  EXPECT_FLOAT_EQ(about[1] + about[3], 1560 - 170);
+
+  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
+  g.Advance(1);
+  g.Cmd(R"({"cmd":"tap","text":"阿吉"})");
+  g.Advance(1);
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm","args":[]})");
+  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame","args":[]})");
+  g.Advance(3);
+  g.Cmd(R"({"cmd":"call","target":{"path":"Canvas/GameView/PanelBG"},"method":"Click","args":[]})");
+  g.Advance(1);
+  // The care buttons in the status bar at the top, 结束这一天 25 above the bottom.
+  EXPECT_FLOAT_EQ(rectOf("吃")[1], 138);
+  auto endDay = rectOf("结束这一天");
+  EXPECT_FLOAT_EQ(endDay[1] + endDay[3], 1560 - 25);
+}
+
 INSTANTIATE_TEST_SUITE_P(Canvases, Layout, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return "h" + std::to_string(static_cast<int>(info.param.canvasH)); });
 
