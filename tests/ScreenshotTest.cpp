@@ -122,6 +122,16 @@ class ScreenshotTest : public ::testing::Test {
     return png;
   }
 
+  // A screenshot of one of the render fixture's scenes (Scenes/<scene>.json).
+  fs::path FixtureShot(const std::string& scene) {
+    fs::path png = dir_ / (scene + ".png");
+    std::string out;
+    EXPECT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/" + scene +
+                      " --data '" HOLDOUT_TEST_FIXTURES "/dayend'",
+                  out), 0) << out;
+    return png;
+  }
+
   fs::path dir_;
 };
 
@@ -154,12 +164,7 @@ TEST_F(ScreenshotTest, MenuTitleIsDrawnAndItsLabelReachesThePixels) {
 }
 
 TEST_F(ScreenshotTest, LabelsPicturesAndAlphaLandWhereTheSceneSaysInTheFixtureScene) {
-  fs::path png = dir_ / "render.png";
-  std::string out;
-  ASSERT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render"
-                " --data '" HOLDOUT_TEST_FIXTURES "/dayend'",
-                out), 0) << out;
-  Shot s(png);
+  Shot s(FixtureShot("render"));
   ASSERT_TRUE(s.ok());
 
   // Alignment: where the ink of a short label sits inside its rect.
@@ -395,6 +400,44 @@ TEST_F(ScreenshotTest, BoldLabelsAreDrawnWithTheRealBoldFaceWhenItIsInstalled) {
   EXPECT_LT(Mismatch(ShotMask(s, {60, 1020, 600, 100}), realBold), 0.05) << "<b> run";
   EXPECT_LT(Mismatch(ShotMask(s, {60, 900, 600, 100}), plain), 0.05) << "plain label";
   TTF_Quit();
+}
+
+// Frames keep their corners at their drawn size whatever the rect's shape; strips repeat at their pitch.
+TEST_F(ScreenshotTest, NineSliceCornersKeepTheirSizeAndTilesRepeat) {
+  Shot s(FixtureShot("frames"));
+  ASSERT_TRUE(s.ok());
+  constexpr Pixel kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255};
+  auto near = [](Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 40 && std::abs(a.g - b.g) <= 40 && std::abs(a.b - b.b) <= 40; };
+  struct Probe {
+    const char* what;
+    int x, y;  // screen pixels, y down
+    Pixel want;
+  };
+  const Probe probes[] = {
+      // 300x100 at (100, 180): 10-unit corners, red edges, blue middle.
+      {"sliced: top-left corner", 105, 185, kBlack},
+      {"sliced: bottom-right corner", 395, 275, kBlack},
+      {"sliced: top edge past the corner", 150, 185, kRed},
+      {"sliced: left edge", 105, 230, kRed},
+      {"sliced: just inside the corners", 125, 195, kBlue},
+      {"sliced: middle", 250, 230, kBlue},
+      // borderScale 2: the corners are 20 units.
+      {"twice the edges: inside the larger corner", 115, 395, kBlack},
+      {"twice the edges: past it", 125, 395, kRed},
+      // The same picture stretched: its corner grows to 75x25.
+      {"stretched: the corner grows", 150, 585, kBlack},
+      {"stretched: and reaches down", 125, 600, kBlack},
+      // A 20-unit tile (black over white) repeated down a 100-unit rect from its top at 580.
+      {"tile 1, black", 550, 585, kBlack},
+      {"tile 1, white", 550, 595, kWhite},
+      {"tile 2, black", 550, 605, kBlack},
+      {"tile 5, black", 550, 665, kBlack},
+      {"tile 5, white", 550, 675, kWhite},
+  };
+  for (const auto& p : probes) {
+    Pixel got = s.at(p.x, p.y);
+    EXPECT_TRUE(near(got, p.want)) << p.what << ": " << got.r << "," << got.g << "," << got.b;
+  }
 }
 
 TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearError) {

@@ -277,7 +277,8 @@ static Registrar<Text> regText("Text",
 static Registrar<Image> regImage("Image",
     {Property("sprite", &Image::GetSprite, &Image::PutSprite), Field("color", &Image::color),
      Property("alpha", &Image::GetAlpha, &Image::PutAlpha), Field("raycastTarget", &Image::raycastTarget),
-     Field("preserveAspect", &Image::preserveAspect)});
+     Field("preserveAspect", &Image::preserveAspect), Field("border", &Image::border),
+     Field("borderScale", &Image::borderScale), Field("tileHeight", &Image::tileHeight)});
 static Registrar<CanvasGroup> regGroup("CanvasGroup",
     {Property("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::PutAlpha),
      Property("blocksRaycasts", &CanvasGroup::GetBlocks, &CanvasGroup::PutBlocks),

@@ -61,6 +61,15 @@ class Image : public Component {
   std::string color = "#ffffff";
   bool raycastTarget = true;
   bool preserveAspect = false;
+  // Nine-slice: the picture's edges (left, top, right, bottom, in the picture's own units) keep
+  // their size, borderScale design units per picture unit; only the middle stretches. Frames
+  // then keep their corners whatever the shape of the rect. Empty: the whole picture stretches.
+  std::vector<float> border;
+  float borderScale = 1;
+  // Strips of this height (design units) across the full width, repeated from the top and cut
+  // at the bottom, so ruled paper keeps its pitch in any height; 0: one stretched picture.
+  float tileHeight = 0;
+  bool sliced() const { return border.size() == 4; }
 
   std::string GetSprite() const { return sprite_; }
   void PutSprite(std::string s) { SetSprite(s); }

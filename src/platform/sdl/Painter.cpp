@@ -247,6 +247,9 @@ void DigestObject(GameObject* o, float groupAlpha, Digest& d) {
     d.Add(img->color);
     d.Add(img->alpha());
     d.Add(img->preserveAspect);
+    for (float v : img->border) d.Add(v);
+    d.Add(img->borderScale);
+    d.Add(img->tileHeight);
   }
   if (txt) {
     d.Add(txt->text());
@@ -308,6 +311,12 @@ void Painter::DrawImage(Image& img, const Frame& f, float alpha) {
     return;
   }
   bool missing = false;
+  if (img.sliced() || img.tileHeight > 0) {
+    SDL_Color tint{r, g, b, ToByte(al)};
+    if (img.sliced() ? DrawSliced(img, dst, tint) : DrawTiled(img, dst, tint)) return;
+    DrawPlaceholder(f, al);
+    return;
+  }
   if (img.preserveAspect) {
     float nw = 0, nh = 0;
     if (NaturalSize(img.sprite(), nw, nh, missing) && nw > 0 && nh > 0) {
@@ -325,6 +334,62 @@ void Painter::DrawImage(Image& img, const Frame& f, float alpha) {
   SDL_SetTextureColorMod(tex, r, g, b);
   SDL_SetTextureAlphaMod(tex, ToByte(al));
   SDL_RenderCopyF(r_, tex, nullptr, &dst);
+}
+
+static void Blit(SDL_Renderer* r, SDL_Texture* tex, SDL_Color tint, const SDL_Rect& src, const SDL_FRect& dst) {
+  if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+  SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(tex, tint.a);
+  SDL_RenderCopyF(r, tex, &src, &dst);
+}
+
+bool Painter::DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint) {
+  bool missing = false;
+  float nw = 0, nh = 0;
+  if (!NaturalSize(img.sprite(), nw, nh, missing)) return false;
+  // One rasterisation at the drawn size of the edges; the nine pieces are cut from it.
+  float k = fit_.scale * std::max(0.f, img.borderScale);
+  SDL_Texture* tex = Picture(img.sprite(), static_cast<int>(std::ceil(nw * k)), static_cast<int>(std::ceil(nh * k)),
+                             missing);
+  if (!tex) return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const std::vector<float>& b = img.border;  // left, top, right, bottom
+  float l = b[0] * k, t = b[1] * k, rt = b[2] * k, bt = b[3] * k;
+  // A rect narrower or shorter than its two edges shrinks them alike.
+  float fx = l + rt > dst.w ? dst.w / (l + rt) : 1.f, fy = t + bt > dst.h ? dst.h / (t + bt) : 1.f;
+  l *= fx, rt *= fx, t *= fy, bt *= fy;
+  auto px = [](float units, float natural, int size) {
+    return std::clamp(static_cast<int>(std::lround(units / natural * size)), 0, size);
+  };
+  int sx[4] = {0, px(b[0], nw, tw), tw - px(b[2], nw, tw), tw};
+  int sy[4] = {0, px(b[1], nh, th), th - px(b[3], nh, th), th};
+  // Whole pixels, so neighbouring pieces share their edge and no seam shows between them.
+  float dx[4] = {std::round(dst.x), std::round(dst.x + l), std::round(dst.x + dst.w - rt), std::round(dst.x + dst.w)};
+  float dy[4] = {std::round(dst.y), std::round(dst.y + t), std::round(dst.y + dst.h - bt), std::round(dst.y + dst.h)};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      Blit(r_, tex, tint, SDL_Rect{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+           SDL_FRect{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+  return true;
+}
+
+bool Painter::DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint) {
+  bool missing = false;
+  float step = img.tileHeight * fit_.scale;
+  if (step < 1.f) return false;
+  SDL_Texture* tex = Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(step)),
+                             missing);
+  if (!tex) return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const float bottom = dst.y + dst.h;
+  for (float y = dst.y; y < bottom - 0.01f; y += step) {
+    float top = std::round(y), end = std::round(std::min(y + step, bottom));
+    int rows = std::clamp(static_cast<int>(std::lround((end - top) / step * th)), 1, th);
+    Blit(r_, tex, tint, SDL_Rect{0, 0, tw, rows}, SDL_FRect{dst.x, top, dst.w, end - top});
+  }
+  return true;
 }
 
 void Painter::DrawPlaceholder(const Frame& f, float alpha) {

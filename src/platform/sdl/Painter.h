@@ -86,6 +86,9 @@ class Painter {
   Frame Bleed(const Rect& r, Frame f) const;
   void DrawObject(GameObject* o, float groupAlpha);
   void DrawImage(Image& img, const Frame& f, float alpha);
+  // A nine-slice frame or a tiled strip; false when the picture cannot be drawn that way.
+  bool DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint);
+  bool DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint);
   void DrawText(Text& t, GameObject* o, const Frame& f, float alpha);
   void DrawPlaceholder(const Frame& f, float alpha);
   void Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -18,7 +18,8 @@ void hd_remove(int id);
 void hd_attr(int id, const char* name, const char* value);
 void hd_box(int id, float left, float top, float w, float h, float ox, float oy, float sx, float sy);
 void hd_show(int id, int shown, float opacity);
-void hd_image(int id, const char* url, const char* color, float alpha, int preserve, int missing);
+void hd_image(int id, const char* url, const char* color, float alpha, int preserve, int missing, const char* border,
+              float borderScale, float tileHeight);
 void hd_text(int id, const char* runs, int size, const char* color, float alpha, int align, int valign, int bold,
              float lineSpacing);
 void hd_live(int region, const char* text);
@@ -219,12 +220,16 @@ int DomView::Visit(GameObject* o, int parentId, int prevId) {
 
 void DomView::UpdateGraphics(GameObject* o, Node& n) {
   if (auto* img = o->GetComponent<Image>()) {
-    std::string key = img->sprite() + '\n' + img->color + '\n' + Num(img->alpha()) + (img->preserveAspect ? "p" : "");
+    std::string border;
+    if (img->sliced())
+      for (float v : img->border) border += (border.empty() ? "" : " ") + Num(v);
+    std::string key = img->sprite() + '\n' + img->color + '\n' + Num(img->alpha()) + (img->preserveAspect ? "p" : "") +
+                      '\n' + border + '\n' + Num(img->borderScale) + '\n' + Num(img->tileHeight);
     if (key != n.imageKey) {
       const std::string* url = img->sprite().empty() ? nullptr : PictureUrl(img->sprite());
       bool missing = !img->sprite().empty() && !url;
       hd_image(n.id, url ? url->c_str() : "", img->color.c_str(), std::clamp(img->alpha(), 0.f, 1.f),
-               img->preserveAspect, missing);
+               img->preserveAspect, missing, border.c_str(), img->borderScale, img->tileHeight);
       n.imageKey = std::move(key);
     }
   }

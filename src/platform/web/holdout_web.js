@@ -182,12 +182,16 @@ mergeInto(LibraryManager.library, {
   },
 
   // The object's picture: a game SVG file, a plain colour, or the hatched box of a missing picture.
+  // A nine-slice frame (border "left top right bottom" in the picture's units) is a CSS border image;
+  // a tiled strip (tileHeight > 0) a background repeated downwards.
   hd_image__deps: ['$HD'],
-  hd_image: function (id, url, color, alpha, preserve, missing) {
+  hd_image: function (id, url, color, alpha, preserve, missing, border, borderScale, tileHeight) {
     var el = HD.els[id], u = HD.str(url), a = [1];
     var c = HD.cssColor(HD.str(color), a);
     var tinted = c.toLowerCase() !== '#ffffff';
-    var want = (u && !tinted && !missing) ? 'IMG' : 'DIV';
+    var slice = HD.str(border).split(' ').map(Number);
+    var sliced = !!u && !missing && slice.length === 4, tiled = !!u && !missing && !sliced && tileHeight > 0;
+    var want = (u && !tinted && !missing && !sliced && !tiled) ? 'IMG' : 'DIV';
     var g = el._img;
     if (!g || g.tagName !== want) {
       var fresh = document.createElement(want);
@@ -203,8 +207,21 @@ mergeInto(LibraryManager.library, {
       g.className = missing ? 'g missing' : 'g';
       s.backgroundImage = s.webkitMaskImage = s.maskImage = '';
       s.backgroundColor = '';
+      s.borderStyle = s.borderWidth = s.borderImage = s.boxSizing = s.backgroundBlendMode = '';
     }
-    if (want === 'IMG') {
+    if (sliced) {
+      var w = slice.map(function (v) { return v * borderScale + 'px'; });
+      s.boxSizing = 'border-box';
+      s.borderStyle = 'solid';
+      s.borderWidth = [w[1], w[2], w[3], w[0]].join(' ');
+      s.borderImage = 'url("' + encodeURI(u) + '") ' + [slice[1], slice[2], slice[3], slice[0]].join(' ') + ' fill / ' +
+        [w[1], w[2], w[3], w[0]].join(' ') + ' stretch';
+    } else if (tiled) {
+      s.backgroundImage = 'url("' + encodeURI(u) + '")';
+      s.backgroundSize = '100% ' + tileHeight + 'px';
+      s.backgroundRepeat = 'repeat-y';
+      s.backgroundPosition = 'left top';
+    } else if (want === 'IMG') {
       var src = encodeURI(u);
       if (g.getAttribute('src') !== src) g.setAttribute('src', src);
       s.objectFit = preserve ? 'contain' : 'fill';
