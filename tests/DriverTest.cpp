@@ -61,7 +61,9 @@ TEST(Driver, ToastTransitionAndMusicPlayOverTime) {
   g.Boot();
   g.Cmd(R"({"cmd":"call","target":{"tag":"Tips","component":"Tips"},"method":"Display","args":["资源不足"]})");
   g.Advance(1.0);
-  EXPECT_EQ(g.State()["toast"], (json{{"alpha", 1.0}, {"text", "资源不足"}}));
+  json toast = g.State()["toast"];
+  EXPECT_EQ(toast["alpha"], 1.0);
+  EXPECT_EQ(toast["text"], "资源不足");
   g.Advance(1.0);
   EXPECT_EQ(g.State()["toast"]["alpha"], 0.0);
 

@@ -266,6 +266,21 @@ bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_
   return hex(1, r) && hex(3, g) && hex(5, b) && (s.size() == 7 || hex(7, a));
 }
 
+static float Luminance(uint8_t r, uint8_t g, uint8_t b) {
+  auto lin = [](uint8_t v) {
+    float c = v / 255.f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+
+float ContrastRatio(const std::string& a, const std::string& b) {
+  uint8_t r1, g1, b1, a1, r2, g2, b2, a2;
+  if (!ParseColor(a, r1, g1, b1, a1) || !ParseColor(b, r2, g2, b2, a2)) return 0;
+  float l1 = Luminance(r1, g1, b1), l2 = Luminance(r2, g2, b2);
+  return (std::max(l1, l2) + 0.05f) / (std::min(l1, l2) + 0.05f);
+}
+
 // ---- declarations ---------------------------------------------------------------
 
 static Registrar<Text> regText("Text",

@@ -148,5 +148,8 @@ float EstimateTextHeight(const std::string& rich, float width, int fontSize, flo
 
 // Parses "#rrggbb" or "#rrggbbaa"; false when malformed.
 bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a);
+// The contrast of two opaque colours as the accessibility guidelines (WCAG 2) define it: from 1
+// (the same) to 21 (black on white); body text wants 4.5 or more. 0 when either is malformed.
+float ContrastRatio(const std::string& a, const std::string& b);
 
 }  // namespace plat

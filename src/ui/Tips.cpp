@@ -7,10 +7,13 @@
 #include "platform/Schema.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "ui/KeepClear.h"
 
 void Tips::Display(const std::string& desc) {
   if (Desc)
     if (auto* t = Desc->GetComponent<plat::Text>()) t->SetText(desc);
+  // Placed before it starts to show, so it never appears over a control the player needs.
+  if (auto* k = GetComponent<KeepClear>()) k->Place();
   auto* group = GetComponent<plat::CanvasGroup>();
   if (!group) return;
   // No hold between the two fades; a new toast restarts the fade-in from where it is.
@@ -30,8 +33,9 @@ static plat::Registrar<Tips> reg("Tips", {plat::Field("Desc", &Tips::Desc)},
 
 static plat::StateSection toastState("toast", [](plat::Scene& s) -> plat::json {
   plat::GameObject* o = s.FindWithTag("Tips");
-  plat::json j{{"text", nullptr}, {"alpha", 0.0}};
+  plat::json j{{"text", nullptr}, {"alpha", 0.0}, {"rect", nullptr}};
   if (!o) return j;
+  j["rect"] = plat::CanvasRect(s, o);
   if (auto* t = o->GetComponent<Tips>(); t && t->Desc)
     if (auto* label = t->Desc->GetComponent<plat::Text>()) j["text"] = label->text();
   if (auto* g = o->GetComponent<plat::CanvasGroup>()) j["alpha"] = g->alpha();

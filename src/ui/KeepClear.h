@@ -1,0 +1,35 @@
+// Keeps a notice (the toast) off the controls a player can tap now.
+#pragma once
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace plat {
+class Scene;
+}
+
+// While its object shows (its alpha group above 0), the object moves up or down the canvas to
+// the place nearest to where the scene file put it whose rect, widened by `margin`, meets no
+// control that takes taps there. Full-canvas catchers (a panel's background, a dimming backdrop)
+// do not count: they lie under everything. With no free place it takes the one that covers least.
+class KeepClear : public plat::Component {
+ public:
+  float margin = 8;  // gap kept between the object and any control
+  float step = 8;    // the places tried lie this far apart
+  void Start() override;
+  void Update() override;
+  // Back to where the scene file put it, or the nearest free place from there.
+  void Place();
+
+ private:
+  bool Showing() const;
+  bool homeSet_ = false, shown_ = false;
+  plat::Vec2 home_;
+};
+
+// The rects (canvas units, y up) of every control that would take a tap now, without the
+// full-canvas catchers.
+std::vector<plat::Rect> ControlsInReach(plat::Scene& scene);
+// Area of the overlap of a and b, with b widened by margin on every side.
+float Overlap(const plat::Rect& a, const plat::Rect& b, float margin = 0);
