@@ -129,3 +129,107 @@ TEST(Toast, StaysWhereTheSceneFilePutsItWhenNothingIsThere) {
   EXPECT_EQ(rect, json::array({100.0, 964.0, 520.0, 96.0}));
 }
 
+// ---- the journal page ----------------------------------------------------------------
+
+namespace {
+
+struct Page {
+  TestGame& g;
+  void Write(const std::string& line) { Call(g, {{"component", "Record"}}, "DisplayRecord", {line}); }
+  std::vector<plat::GameObject*> Lines() { return Must(g, kJournal + "/RecordContent")->children(); }
+  std::vector<int> Shown() {
+    std::vector<int> out;
+    auto lines = Lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i]->activeSelf() && !lines[i]->pendingDestroy()) out.push_back(static_cast<int>(i));
+    return out;
+  }
+  bool Arrow(const char* name) { return views::Active(g, kJournal + "/" + name); }
+};
+
+}  // namespace
+
+TEST(JournalPage, ALongJournalShowsWholeLinesOnThePageAndStepsThroughTheRest) {
+  TestGame g;
+  Boot(g);
+  Page page{g};
+  for (int i = 0; i < 9; ++i)
+    page.Write(i % 3 ? "第" + std::to_string(i) + "行。" : "今天什么也没有发生，我在屋里坐了一整天，听着远处的炮声。");
+  g.Advance(3.5);
+  g.scene().UpdateLayout();
+
+  plat::Rect content = Must(g, kJournal + "/RecordContent")->WorldRect();
+  auto shown = page.Shown();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 8) << "the newest line is in view";
+  EXPECT_GT(shown.front(), 0) << "nine lines do not fit";
+  for (int i : shown) {
+    plat::Rect r = page.Lines()[i]->WorldRect();
+    EXPECT_GE(r.y, content.y - 0.01f) << "line " << i << " runs below the page";
+    EXPECT_LE(r.y + r.h, content.y + content.h + 0.01f) << "line " << i;
+  }
+  EXPECT_TRUE(page.Arrow("Earlier"));
+  EXPECT_FALSE(page.Arrow("Later"));
+
+  int first = shown.front();
+  views::MustTap(g, kJournal + "/Earlier");
+  Frame(g);
+  EXPECT_EQ(page.Shown().front(), first - 1);
+  EXPECT_NE(page.Shown().back(), 8);
+  EXPECT_TRUE(page.Arrow("Later"));
+  page.Write("新的一行。");
+  Frame(g);
+  EXPECT_EQ(page.Shown().front(), first - 1) << "a new line does not pull the page away from what is being read";
+  for (int i = 0; i < 20 && page.Arrow("Later"); ++i) {
+    views::MustTap(g, kJournal + "/Later");
+    Frame(g);
+  }
+  EXPECT_FALSE(page.Arrow("Later"));
+  EXPECT_EQ(page.Shown().back(), 9) << "back at the newest line";
+  page.Write("又一行。");
+  Frame(g);
+  EXPECT_EQ(page.Shown().back(), 10) << "following the newest line again";
+
+  Call(g, {{"component", "Record"}}, "ClearAllRecord");
+  Frame(g);
+  Frame(g);
+  EXPECT_FALSE(page.Arrow("Earlier"));
+  page.Write("第二天。");
+  Frame(g);
+  EXPECT_EQ(page.Shown(), std::vector<int>{0});
+}
+
+TEST(JournalPage, LinesStartRightOfTheMarginAndSitOnTheRules) {
+  TestGame g;
+  Boot(g);
+  Page page{g};
+  page.Write("今天什么也没有发生，我在屋里坐了一整天，听着远处的炮声。");
+  page.Write("门外有脚步声。");
+  g.Advance(3.5);
+  g.scene().UpdateLayout();
+
+  plat::GameObject* journal = Must(g, kJournal);
+  plat::Rect pageRect = journal->WorldRect();
+  auto* paper = journal->GetComponent<plat::Image>();
+  ASSERT_TRUE(paper && paper->sliced());
+  auto* rules = Must(g, kJournal + "/Rules")->GetComponent<plat::Image>();
+  plat::Rect ruled = Must(g, kJournal + "/Rules")->WorldRect();
+  ASSERT_GT(rules->tileHeight, 0.f);
+  // The red margin is drawn in the page's left edge piece; text keeps right of all of it.
+  float margin = pageRect.x + paper->border[0] * paper->borderScale;
+  float top = ruled.y + ruled.h;
+  for (int i : page.Shown()) {
+    plat::GameObject* line = page.Lines()[i];
+    plat::Rect r = line->WorldRect();
+    auto* t = line->GetComponent<plat::Text>();
+    EXPECT_GE(r.x, margin) << "line " << i;
+    EXPECT_LE(r.x + r.w, ruled.x + ruled.w + 0.01f) << "line " << i;
+    // One rule per row of text: every line starts on a rule and is whole rows tall.
+    EXPECT_NEAR(t->fontSize * t->lineSpacing, rules->tileHeight, 0.01f);
+    float fromTop = top - (r.y + r.h);
+    EXPECT_NEAR(std::fmod(fromTop + 0.01f, rules->tileHeight), 0.f, 0.05f) << "line " << i << " starts off its rule";
+    EXPECT_NEAR(std::fmod(r.h + 0.01f, rules->tileHeight), 0.f, 0.05f) << "line " << i;
+  }
+  EXPECT_GE(page.Lines()[0]->WorldRect().h, 2 * rules->tileHeight - 0.01f) << "the long line takes two rows";
+}
+
