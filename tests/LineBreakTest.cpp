@@ -131,7 +131,7 @@ TEST(LineBreak, DriverShowsTheLinesOfShippedLabels) {
   };
   EXPECT_EQ(lines("Canvas/StorySelect/Card3/Title")["lines"], nlohmann::json({"剧本三：", "围城之后"}));
   EXPECT_EQ(lines("Canvas/StorySelect/Card1/Title")["lines"], nlohmann::json({"剧本一：坚守"}));
-  nlohmann::json help = lines("Canvas/MenuView/HelpPopup/Text")["lines"];
+  nlohmann::json help = lines("Canvas/MenuView/HelpPopup/Box/Text")["lines"];
   ASSERT_GE(help.size(), 6u);
   EXPECT_EQ(help[2], "攒够材料就修菜园、水井、");
   EXPECT_EQ(help[3], "陷阱和围栏。");

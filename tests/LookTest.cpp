@@ -36,6 +36,141 @@ std::string Describe(const plat::Rect& r) {
 
 }  // namespace
 
+// ---- frames ----------------------------------------------------------------------
+
+namespace {
+
+void Walk(plat::GameObject* o, const std::function<void(plat::GameObject*)>& fn) {
+  for (auto* c : o->children()) {
+    if (!c->activeSelf() || c->pendingDestroy() || c->localScale().x == 0) continue;
+    fn(c);
+    Walk(c, fn);
+  }
+}
+
+// A sliced frame's four corner pieces as drawn (canvas units, y up), shrunk as the renderer shrinks them.
+std::vector<plat::Rect> Corners(plat::GameObject* o, const plat::Image& img) {
+  plat::Rect r = o->WorldRect();
+  float k = img.borderScale;
+  float l = img.border[0] * k, t = img.border[1] * k, rt = img.border[2] * k, b = img.border[3] * k;
+  float fx = l + rt > r.w ? r.w / (l + rt) : 1.f, fy = t + b > r.h ? r.h / (t + b) : 1.f;
+  l *= fx, rt *= fx, t *= fy, b *= fy;
+  return {{r.x, r.y, l, b}, {r.x + r.w - rt, r.y, rt, b}, {r.x, r.y + r.h - t, l, t}, {r.x + r.w - rt, r.y + r.h - t, rt, t}};
+}
+
+// Every shown frame under `root`: its corner ornaments touch none of its controls and its controls stay
+// between its side edges; nothing under the outermost frame shows outside it (a button's badge may
+// stand out of the button, not out of the panel).
+void ExpectFramesClear(TestGame& g, const std::string& root) {
+  g.scene().UpdateLayout();
+  int frames = 0;
+  auto check = [&](plat::GameObject* o) {
+    const bool outermost = frames == 0;
+    auto* img = o->GetComponent<plat::Image>();
+    if (!img || !img->sliced()) return;
+    ++frames;
+    plat::Rect box = o->WorldRect();
+    std::vector<plat::Rect> corners = Corners(o, *img);
+    Walk(o, [&](plat::GameObject* c) {
+      plat::Rect r = c->WorldRect();
+      bool graphic = c->GetComponent<plat::Image>() || c->GetComponent<plat::Text>();
+      if (outermost && graphic && r.w > 0 && r.h > 0) {
+        EXPECT_TRUE(r.x >= box.x - 0.01f && r.x + r.w <= box.x + box.w + 0.01f && r.y >= box.y - 0.01f &&
+                    r.y + r.h <= box.y + box.h + 0.01f)
+            << plat::PathOf(c) << " " << Describe(r) << " shows outside " << plat::PathOf(o) << " " << Describe(box);
+      }
+      if (!plat::Scene::HasTapHandler(c)) return;
+      for (const plat::Rect& corner : corners)
+        EXPECT_EQ(Overlap(r, corner), 0.f) << plat::PathOf(c) << " " << Describe(r) << " meets a corner of "
+                                           << plat::PathOf(o) << " " << Describe(corner);
+      EXPECT_GE(r.x, corners[0].x + corners[0].w - 0.01f) << plat::PathOf(c) << " crosses the left edge";
+      EXPECT_LE(r.x + r.w, corners[1].x + 0.01f) << plat::PathOf(c) << " crosses the right edge";
+    });
+  };
+  plat::GameObject* top = Must(g, root);
+  check(top);
+  Walk(top, check);
+  EXPECT_GT(frames, 0) << root << " shows no frame";
+}
+
+}  // namespace
+
+TEST(Frames, CornerOrnamentsStayClearOfEveryPanelsControls) {
+  struct Screen {
+    const char* name;
+    std::function<void(TestGame&)> open;
+    std::string root;
+  };
+  const Screen screens[] = {
+      {"choice panel with three buttons",
+       [](TestGame& g) {
+         Call(g, {{"tag", "Canvas"}, {"component", "ChoiceController"}}, "TurnInterface",
+              {"废车场", 1, "描述", {"趁还来得及，去抢购一些东西（2小时）", "帮楼下的刘奶奶把煤和米搬上楼（2小时）", "离开"},
+               json::array(), {"2", "2", "2"}, 2});
+       },
+       "Canvas/GameView/ChoicePanel"},
+      {"finish panel",
+       [](TestGame& g) {
+         Call(g, {{"tag", "Canvas"}, {"component", "ChoiceController"}}, "TurnInterface",
+              {"药店", 2, "描述", {"收下"}, {{3, -1}, {5, 1}, {4, 2}}, {"2"}, 2});
+       },
+       "Canvas/GameView/FinishPanel"},
+      {"exit panel", [](TestGame& g) { Call(g, {{"component", "Exit"}}, "EnterExitPanel"); }, "Canvas/ExitPanel"},
+      {"upgrade panel", [](TestGame& g) { views::MustTap(g, kShelter + "Garden/Upgrade"); }, kFacilityPanel},
+      {"garden expense panel",
+       [](TestGame& g) {
+         SetLevel(g, "Garden", 1);
+         views::MustTap(g, kShelter + "Garden/State");
+       },
+       "Canvas/GameView/GardenExpendPanel"},
+      {"trap harvest panel",
+       [](TestGame& g) {
+         SetLevel(g, "Trap", 1);
+         Set(g, {{"component", "Trap"}}, {{"state", 3}});
+         views::MustTap(g, kShelter + "Trap/State");
+       },
+       "Canvas/GameView/TrapHarvestPanel"},
+      {"status panel with every sign",
+       [](TestGame& g) {
+         views::SetSurvivor(g, {{"hungry", -2}, {"thirsty", -2}, {"injured", 2.0}, {"sick", 4.0}, {"hasWounded", true},
+                                {"backpack", {{"gunCount", 1}, {"manualCount", 1}, {"glovesCount", 1}, {"lanternCount", 1},
+                                              {"manual2Count", 1}}}});
+       },
+       kStatus},
+      {"survivor detail",
+       [](TestGame& g) {
+         g.scene().Find("Canvas/GameView")->SetScale(0.f);
+         g.scene().Find("Canvas/MenuView")->SetScale(1.f);
+         views::MustTap(g, "新的生活");
+         views::MustTap(g, "Canvas/PlayerSelect/Survivor1");
+       },
+       "Canvas/PlayerSelect/PlayerPanel"},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.name);
+    TestGame g;
+    Boot(g);
+    s.open(g);
+    g.Advance(0.5);
+    ExpectFramesClear(g, s.root);
+  }
+}
+
+TEST(Frames, TheHelpPopupDimsTheMenuAndAnyTapClosesIt) {
+  TestGame g;
+  g.Boot();
+  views::MustTap(g, "Canvas/MenuView/Help");
+  g.Advance(0.5);
+  ExpectFramesClear(g, "Canvas/MenuView/HelpPopup");
+  EXPECT_FALSE(views::Tap(g, "新的生活")["ok"].get<bool>()) << "the menu under the popup takes no tap";
+  json popup = views::Object(g, "Canvas/MenuView/HelpPopup");
+  EXPECT_TRUE(popup["takesInput"].get<bool>()) << "the dimmed backdrop takes the taps";
+  views::MustTap(g, "Canvas/MenuView/HelpPopup");
+  g.Advance(0.5);
+  EXPECT_EQ(views::Scale(g, "Canvas/MenuView/HelpPopup"), 0.f);
+  views::MustTap(g, "新的生活");
+}
+
 // ---- the toast ---------------------------------------------------------------------
 
 TEST(Toast, ContrastOfItsTextPassesAccessibilityGuidelines) {
@@ -231,5 +366,51 @@ TEST(JournalPage, LinesStartRightOfTheMarginAndSitOnTheRules) {
     EXPECT_NEAR(std::fmod(r.h + 0.01f, rules->tileHeight), 0.f, 0.05f) << "line " << i;
   }
   EXPECT_GE(page.Lines()[0]->WorldRect().h, 2 * rules->tileHeight - 0.01f) << "the long line takes two rows";
+}
+
+// ---- the status panel ----------------------------------------------------------------
+
+TEST(StatusLook, AutoEatAndDrinkShowOnTheirOwnButtons) {
+  TestGame g;
+  Boot(g);
+  for (const char* which : {"Eat", "Drink"}) {
+    SCOPED_TRACE(which);
+    std::string button = kStatus + "/Auto" + which + "Button", sign = button + "/Auto" + which + "Sign";
+    const char* field = std::string(which) == "Eat" ? "ifAutoEat" : "ifAutoDrink";
+    views::SetSurvivor(g, {{field, false}});
+    Frame(g);
+    EXPECT_FALSE(views::Active(g, sign));
+    views::MustTap(g, button);
+    Frame(g);
+    EXPECT_EQ(g.State()["survivor"][field], true);
+    EXPECT_TRUE(views::Active(g, sign)) << "switched on: the pressed look and its tick";
+    views::MustTap(g, button);
+    Frame(g);
+    EXPECT_FALSE(views::Active(g, sign));
+  }
+}
+
+TEST(StatusLook, EverySignSaysWhatItMeansWhenTapped) {
+  TestGame g;
+  Boot(g);
+  plat::GameObject* signs = Must(g, kStatus + "/Signs");
+  ASSERT_GT(signs->childCount(), 20u);
+  for (auto* sign : signs->children()) {
+    SCOPED_TRACE(sign->name);
+    json hint = g.Cmd(json{{"cmd", "get"}, {"target", {{"path", plat::PathOf(sign)}, {"component", "Hint"}}}});
+    ASSERT_TRUE(hint["ok"].get<bool>()) << hint.dump();
+    std::string text = hint["fields"]["text"];
+    EXPECT_FALSE(text.empty());
+    sign->SetActive(true);
+    views::MustTap(g, plat::PathOf(sign));
+    EXPECT_EQ(Toast(g), text);
+    sign->SetActive(false);
+  }
+  // The signs of a death at the next day end stand out from their milder stages.
+  g.scene().UpdateLayout();
+  for (auto [lethal, mild] : {std::pair{"Thirsty_bad", "Thirsty"}, std::pair{"Hungry_bad", "Hungry"},
+                              std::pair{"Dying", "Wounded"}})
+    EXPECT_GT(Must(g, kStatus + "/Signs/" + lethal)->WorldRect().w, Must(g, kStatus + "/Signs/" + mild)->WorldRect().w)
+        << lethal;
 }
 

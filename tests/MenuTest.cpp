@@ -403,7 +403,7 @@ TEST(Menu, HelpAndAboutTextsKeepOffTheirFrames) {
     const char* frame;
     bool vertical;  // the text's block is also kept off the frame's top and bottom
   };
-  for (const Case& c : {Case{"Canvas/MenuView/HelpPopup/Text", "Canvas/MenuView/HelpPopup", true},
+  for (const Case& c : {Case{"Canvas/MenuView/HelpPopup/Box/Text", "Canvas/MenuView/HelpPopup/Box", true},
                         Case{"Canvas/AboutView/Credits", "Canvas/AboutView", false}}) {
     plat::GameObject* label = g.scene().Find(c.label);
     plat::GameObject* frame = g.scene().Find(c.frame);
