@@ -325,7 +325,9 @@ json Driver::Screen() {
   for (auto* o : scene_.AllObjects()) {
     if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
     if (!scene_.TakesInput(o)) continue;
-    list.push_back({{"path", plat::PathOf(o)}, {"label", LabelOf(o)}, {"rect", plat::CanvasRect(scene_, o)}});
+    json entry{{"path", plat::PathOf(o)}, {"label", LabelOf(o)}, {"rect", plat::CanvasRect(scene_, o)}};
+    if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
+    list.push_back(entry);
   }
   return {{"ok", true}, {"controls", list}};
 }

@@ -27,24 +27,27 @@ TEST(EnterEvent, CardAndFirstEventPathsAdjustAndApplyDifferently) {
   const EntryCase cases[] = {
       {"card, survivor 2, type 2: material 3 x 1.5 = 4", true, {{"playerId", 2}}, 301, "废车场",
        {{"materialCount", 4}, {"waterCount", 8}, {"foodCount", 0}, {"time", 8}},
-       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*3"},{"icon":"Sprites/backpack/water","count":"*5"},
-                       {"icon":"Sprites/backpack/material","count":"*4"}])")},
+       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*3","change":"loss"},
+                       {"icon":"Sprites/backpack/water","count":"*5","change":"gain"},
+                       {"icon":"Sprites/backpack/material","count":"*4","change":"gain"}])")},
       {"card, injury level 2 scales all but hours", true, {{"playerId", 2}, {"injured", 2.3}}, 301, "废车场",
        {{"materialCount", 2}, {"waterCount", 6}, {"foodCount", 1}, {"time", 8}},
-       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2"},{"icon":"Sprites/backpack/water","count":"*3"},
-                       {"icon":"Sprites/backpack/material","count":"*2"}])")},
+       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2","change":"loss"},
+                       {"icon":"Sprites/backpack/water","count":"*3","change":"gain"},
+                       {"icon":"Sprites/backpack/material","count":"*2","change":"gain"}])")},
       {"first event: no survivor adjustment, no injury scaling", false, {{"playerId", 2}, {"injured", 2.3}}, 301, "",
        {{"materialCount", 3}, {"waterCount", 8}, {"foodCount", 0}, {"time", 8}},
-       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*3"},{"icon":"Sprites/backpack/water","count":"*5"},
-                       {"icon":"Sprites/backpack/material","count":"*3"}])")},
+       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*3","change":"loss"},
+                       {"icon":"Sprites/backpack/water","count":"*5","change":"gain"},
+                       {"icon":"Sprites/backpack/material","count":"*3","change":"gain"}])")},
       {"card, survivor 1, type 1: one more of all but hours", true, {{"playerId", 1}}, 302, "垃圾堆",
        {{"foodCount", 2}, {"time", 8}}, json::array()},
       {"first event, survivor 1: as drawn", false, {{"playerId", 1}}, 302, "", {{"foodCount", 1}, {"time", 8}},
        json::array()},
       {"first event honours displayOnly", false, json::object(), 303, "", {{"foodCount", 3}},
-       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*4"}])")},
+       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*4","change":"gain"}])")},
       {"a card applies a displayOnly row anyway", true, json::object(), 303, "橱窗", {{"foodCount", 7}},
-       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*4"}])")},
+       json::parse(R"([{"icon":"Sprites/backpack/food","count":"*4","change":"gain"}])")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +200,29 @@ TEST(ChoicePanel, FinishPanelRowsInTheirFixedOrder) {
   EXPECT_EQ(e.Buttons(), std::vector<std::string>{"好:2"});
 
   TurnInterface(e, "结算", 2, {"好"}, json::parse("[[3,-2],[6,0],[9001,5]]"), {"2"}, 2);
-  EXPECT_EQ(e.Panel()["items"], json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2"}])"));
+  EXPECT_EQ(e.Panel()["items"], json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2","change":"loss"}])"));
+}
+
+// A count never carries its sign ("*1" either way): the row's red minus or green plus says which it is.
+TEST(ChoicePanel, FinishPanelRowsMarkLossesApartFromGains) {
+  EvGame e;
+  e.SetSurvivor({{"backpack", {{"foodCount", 10}, {"waterCount", 4}}}});
+  // "求她匀一盒药给我（食物-1）": one food given, one medicine received; then shares of what is held.
+  TurnInterface(e, "药店", 2, {"好"}, json::parse("[[3,-1],[5,1],[103,-50],[104,50]]"), {"2"}, 2);
+  std::vector<std::string> rows;
+  json panel = e.Panel();
+  for (auto& r : panel["items"]) rows.push_back(r["count"].get<std::string>() + " " + r["change"].get<std::string>());
+  EXPECT_EQ(rows, (std::vector<std::string>{"*1 loss", "*1 gain", "*5 loss", "*2 gain"}));
+
+  json items = e.g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/GameView/FinishPanel/Items"}})")["object"]["children"];
+  ASSERT_EQ(items.size(), 4u);
+  auto mark = [](const json& row, const char* name) {
+    for (auto& c : row["children"])
+      if (c["path"].get<std::string>().ends_with(std::string("/") + name)) return c["active"].get<bool>();
+    return false;
+  };
+  EXPECT_TRUE(mark(items[0], "Loss") && !mark(items[0], "Gain")) << "the food given away shows the minus";
+  EXPECT_TRUE(mark(items[1], "Gain") && !mark(items[1], "Loss")) << "the medicine received shows the plus";
 }
 
 TEST(ChoicePanel, PanelTypesShowCloseOrLeaveTheViews) {
@@ -292,7 +317,7 @@ TEST(Resolution, AdjustmentsShowOnTheNextPanel) {
     json p = e.Panel();
     EXPECT_EQ(p["view"], "finish");
     EXPECT_EQ(p["title"], "桥头") << "the title is the row's own event";
-    EXPECT_EQ(p["items"], json::parse(R"([{"icon":"Sprites/backpack/material","count":"*3"}])"));
+    EXPECT_EQ(p["items"], json::parse(R"([{"icon":"Sprites/backpack/material","count":"*3","change":"gain"}])"));
     EXPECT_TRUE(e.Logged("提高了材料的获取"));
   }
   {
@@ -302,7 +327,7 @@ TEST(Resolution, AdjustmentsShowOnTheNextPanel) {
     e.MustTap("出门");
     EXPECT_EQ(e.Count("foodCount"), 1) << "-3 + 1";
     EXPECT_EQ(e.Survivor()["time"], 8) << "hours get no bonus";
-    EXPECT_EQ(e.Panel()["items"], json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2"}])"));
+    EXPECT_EQ(e.Panel()["items"], json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2","change":"loss"}])"));
   }
 }
 

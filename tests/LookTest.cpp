@@ -414,3 +414,135 @@ TEST(StatusLook, EverySignSaysWhatItMeansWhenTapped) {
         << lethal;
 }
 
+// ---- the facility cards ----------------------------------------------------------------
+
+namespace {
+
+json Card(TestGame& g, const std::string& name) { return g.State()["shelter"][name]; }
+
+json ScreenEntry(TestGame& g, const std::string& path) {
+  json screen = g.Cmd(R"({"cmd":"screen"})")["controls"];
+  for (auto& c : screen)
+    if (c["path"] == path) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(FacilityLook, CardsShowWhetherBuiltAndTheirLevel) {
+  TestGame g;
+  Boot(g);
+  auto picture = [&](const std::string& name) {
+    return Must(g, kShelter + name + "/Picture")->GetComponent<plat::Image>()->alpha();
+  };
+  for (const char* name : {"Garden", "Trap", "Well", "Fence"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Card(g, name)["badge"], "未修建");
+    EXPECT_LT(picture(name), 1.f) << "an unbuilt facility is drawn faded";
+  }
+  SetLevel(g, "Fence", 2);
+  SetLevel(g, "Garden", 1);
+  Frame(g);
+  EXPECT_EQ(Card(g, "Fence")["badge"], "2级");
+  EXPECT_EQ(Card(g, "Garden")["badge"], "1级");
+  EXPECT_EQ(picture("Garden"), 1.f);
+  EXPECT_LT(picture("Trap"), 1.f);
+}
+
+TEST(FacilityLook, AGrowingCropCountsItsDaysAndItsTagTakesNoAction) {
+  TestGame g;
+  Boot(g);
+  SetLevel(g, "Garden", 1);
+  views::SetSurvivor(g, {{"backpack", {{"foodCount", 5}, {"waterCount", 5}, {"materialCount", 5}, {"manual2Count", 0}}}});
+  Frame(g);
+  const std::string state = kShelter + "Garden/State";
+  EXPECT_EQ(ScreenEntry(g, state)["disabled"], false) << "播种 is a button";
+  views::MustTap(g, state);
+  views::MustTap(g, "Canvas/GameView/GardenExpendPanel/Box/Confirm");
+  Frame(g);
+  EXPECT_EQ(StateLabel(g, "Garden"), "生长中");
+  EXPECT_EQ(Card(g, "Garden")["daysLeft"], "还要3天") << "ready mark 4, started today";
+  json entry = ScreenEntry(g, state);
+  EXPECT_EQ(entry["disabled"], true) << entry.dump();
+  EXPECT_EQ(views::Object(g, state)["image"], "Sprites/ui/tag") << "drawn as a tag, not as a button";
+
+  Set(g, {{"component", "Garden"}}, {{"growthDay", 3}});
+  Call(g, {{"component", "Garden"}}, "Refresh");
+  Frame(g);
+  EXPECT_EQ(Card(g, "Garden")["daysLeft"], "还要1天");
+  Set(g, {{"component", "Garden"}}, {{"growthDay", 4}});
+  Call(g, {{"component", "Garden"}}, "Refresh");
+  Frame(g);
+  EXPECT_EQ(StateLabel(g, "Garden"), "收获");
+  EXPECT_EQ(Card(g, "Garden")["daysLeft"], "");
+  EXPECT_EQ(ScreenEntry(g, state)["disabled"], false);
+  EXPECT_EQ(views::Object(g, state)["image"], "Sprites/ui/button_small");
+
+  SetLevel(g, "Trap", 1);
+  Set(g, {{"component", "Trap"}}, {{"state", 1}});
+  Call(g, {{"component", "Trap"}}, "Refresh");
+  Frame(g);
+  EXPECT_EQ(StateLabel(g, "Trap"), "捕捉中");
+  EXPECT_EQ(ScreenEntry(g, kShelter + "Trap/State")["disabled"], true);
+  EXPECT_FALSE(Card(g, "Trap")["daysLeft"].get<std::string>().empty()) << "a set trap says it waits for the night";
+}
+
+TEST(FacilityLook, ConfirmsThatCannotBePaidLookDisabledAndStillSayWhy) {
+  struct Case {
+    const char* name;
+    json survivor;
+    bool disabled;
+  } cases[] = {
+      {"enough material and hours", {{"time", 6}, {"backpack", {{"materialCount", 5}}}}, false},
+      {"one material short", {{"time", 6}, {"backpack", {{"materialCount", 4}}}}, true},
+      {"two hours past the evening", {{"time", 17}, {"backpack", {{"materialCount", 9}}}}, true},
+  };
+  const std::string confirm = kFacilityPanel + "/Box/Confirm";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g;
+    Boot(g);
+    views::SetSurvivor(g, c.survivor);
+    views::MustTap(g, kShelter + "Garden/Upgrade");
+    Frame(g);
+    json entry = ScreenEntry(g, confirm);
+    EXPECT_EQ(entry["label"], "修建");
+    EXPECT_EQ(entry["disabled"], c.disabled) << entry.dump();
+    EXPECT_EQ(views::Object(g, confirm)["image"], c.disabled ? "Sprites/ui/button_small_off" : "Sprites/ui/button_small");
+    if (c.disabled) {
+      views::MustTap(g, confirm);
+      EXPECT_FALSE(Toast(g).empty()) << "the refusal is still told";
+    }
+  }
+
+  TestGame g;
+  Boot(g);
+  SetLevel(g, "Well", 1);
+  views::SetSurvivor(g, {{"backpack", {{"materialCount", 0}}}});
+  views::MustTap(g, kShelter + "Well/State");
+  Frame(g);
+  EXPECT_EQ(ScreenEntry(g, "Canvas/GameView/WellExpendPanel/Box/Confirm")["disabled"], true);
+  views::SetSurvivor(g, {{"backpack", {{"materialCount", 3}}}});
+  Frame(g);
+  EXPECT_EQ(ScreenEntry(g, "Canvas/GameView/WellExpendPanel/Box/Confirm")["disabled"], false);
+}
+
+// The labels these looks add, on the paper they are drawn on (the fills of the pictures under them).
+TEST(FacilityLook, AddedLabelsReadOnTheirPaper) {
+  TestGame g;
+  Boot(g);
+  auto color = [&](const std::string& path) { return Must(g, path)->GetComponent<plat::Text>()->color; };
+  auto disabled = [&](const std::string& path) { return Must(g, path)->GetComponent<plat::ButtonLook>()->disabledColor; };
+  struct Pair {
+    const char* what;
+    std::string text, paper;
+  } pairs[] = {
+      {"days left on the card", color(kShelter + "Garden/DaysLeft"), "#e9e0cc"},
+      {"level badge", color(kShelter + "Garden/Badge"), "#efe8d6"},
+      {"the fence's stamp", color(kShelter + "Fence/State/Label"), "#e9e0cc"},
+      {"a confirm that cannot be paid", disabled(kFacilityPanel + "/Box/Confirm"), "#d6cfc0"},
+      {"a busy state tag", disabled(kShelter + "Garden/State"), "#efe8d6"},
+      {"a switched-on toggle", color(kStatus + "/AutoEatButton/Label"), "#a89878"},
+  };
+  for (const auto& p : pairs) EXPECT_GE(plat::ContrastRatio(p.text, p.paper), 4.5f) << p.what << ": " << p.text;
+}

@@ -29,8 +29,9 @@ void SetScale(plat::GameObject* o, float s) {
   if (o) o->SetScale(s);
 }
 
-// "*" and the amount without its sign (also for the most negative int).
+// "*" and the amount without its sign (also for the most negative int); the sign shows as the row's mark.
 std::string Count(long long amount) { return "*" + std::to_string(std::llabs(amount)); }
+ItemChange ChangeOf(long long amount) { return amount < 0 ? ItemChange::Loss : ItemChange::Gain; }
 
 struct CountRow {
   int code;
@@ -187,7 +188,8 @@ void ChoiceController::BuildItemRows(const OrderedMap<int, int>& dataChange) {
   ItemContent->scene()->DestroyChildrenImmediate(ItemContent);
   for (const auto& r : kCountRows) {
     auto it = dataChange.find(r.code);
-    if (it != dataChange.end() && it->second != 0) AddItemRow(ItemContent, itemPrefab, r.icon, Count(it->second));
+    if (it != dataChange.end() && it->second != 0)
+      AddItemRow(ItemContent, itemPrefab, r.icon, Count(it->second), ChangeOf(it->second));
   }
   for (const auto& r : kPercentRows) {
     auto it = dataChange.find(r.code);
@@ -196,7 +198,7 @@ void ChoiceController::BuildItemRows(const OrderedMap<int, int>& dataChange) {
     int count = held != _playerAttribute->backpack.end() ? held->second : 0;
     // The share of what the backpack holds now, in single precision, halves to even.
     int amount = RoundHalfEven(static_cast<float>(it->second) / 100.0f * static_cast<float>(count));
-    if (amount != 0) AddItemRow(ItemContent, itemPrefab, r.icon, Count(amount));
+    if (amount != 0) AddItemRow(ItemContent, itemPrefab, r.icon, Count(amount), ChangeOf(amount));
   }
 }
 
@@ -287,7 +289,10 @@ plat::StateSection panelState("panel", [](plat::Scene& sc) -> plat::json {
       for (auto* row : cc->ItemContent->children()) {
         if (row->pendingDestroy()) continue;
         auto* icon = row->GetChild(0) ? row->GetChild(0)->GetComponent<plat::Image>() : nullptr;
-        j["items"].push_back({{"icon", icon ? icon->sprite() : ""}, {"count", LabelOf(row->GetChild(1))}});
+        const char* change = ItemChangeOf(row);
+        j["items"].push_back({{"icon", icon ? icon->sprite() : ""},
+                              {"count", LabelOf(row->GetChild(1))},
+                              {"change", change ? plat::json(change) : plat::json(nullptr)}});
       }
   }
   return j;

@@ -28,11 +28,11 @@ void ShowPanel(plat::GameObject* panel, bool shown) {
   if (panel) panel->SetScale(shown ? 1.f : 0.f);
 }
 
-void ShowItems(plat::GameObject* panel, plat::GameObject* list, const plat::Prefab* itemPrefab,
+void ShowItems(plat::GameObject* panel, plat::GameObject* list, const plat::Prefab* itemPrefab, ItemChange change,
                std::initializer_list<ItemCount> items) {
   ShowPanel(panel, true);
   if (list) list->scene()->DestroyChildrenImmediate(list);
-  for (const ItemCount& i : items) AddItemRow(list, itemPrefab, i.picture, "*" + std::to_string(i.count));
+  for (const ItemCount& i : items) AddItemRow(list, itemPrefab, i.picture, "*" + std::to_string(i.count), change);
 }
 
 int PerLevel(const std::vector<int>& table, int level, const char* what) {
@@ -88,6 +88,11 @@ int Facility::HoursCost() const {
   return n;
 }
 
+bool Facility::CanAffordUpgrade() const {
+  PlayerAttribute& pa = PlayerAttribute::getInstance();
+  return HasNextLevel() && pa.IfEnoughResource(6, MaterialCost()) && pa.IfEnoughTime(HoursCost());
+}
+
 void Facility::EnterUpgradeFacilityPanel() {
   if (!HasNextLevel()) {
     plat::Log("facility " + gameObject->name + ": no further level to offer");
@@ -98,7 +103,7 @@ void Facility::EnterUpgradeFacilityPanel() {
   if (Desc)
     if (auto* t = Desc->GetComponent<plat::Text>())
       t->SetText(facilityLevel < static_cast<int>(needDescriptions.size()) ? needDescriptions[facilityLevel] : "");
-  ShowItems(FacilityPanel, needContent, itemPrefab,
+  ShowItems(FacilityPanel, needContent, itemPrefab, ItemChange::Loss,
             {{"Sprites/backpack/material", MaterialCost()}, {"Sprites/backpack/time", HoursCost()}});
 }
 
@@ -124,4 +129,4 @@ static plat::Registrar<Facility> reg("Facility",
     {plat::Method("Refresh", &Facility::Refresh),
      plat::Method("EnterUpgradeFacilityPanel", &Facility::EnterUpgradeFacilityPanel),
      plat::Method("HasNextLevel", &Facility::HasNextLevel), plat::Method("MaterialCost", &Facility::MaterialCost),
-     plat::Method("HoursCost", &Facility::HoursCost)});
+     plat::Method("HoursCost", &Facility::HoursCost), plat::Method("CanAffordUpgrade", &Facility::CanAffordUpgrade)});

@@ -10,6 +10,7 @@
 
 #include "platform/Component.h"
 #include "platform/SceneLoader.h"
+#include "ui/ItemRow.h"
 
 class PlayerAttribute;
 
@@ -41,6 +42,8 @@ class Facility : public plat::Component {
   // Material and hours of the next upgrade, after the survivor-3 rule; 0 at the top level.
   int MaterialCost() const;
   int HoursCost() const;
+  // Whether the survivor has the material and the hours for the next upgrade now.
+  bool CanAffordUpgrade() const;
 };
 
 // One harvest's wear; at useCountMAX the facility breaks: level 0, the toast, the damage sound.
@@ -51,12 +54,13 @@ void WearFacility(Facility& f, plat::GameObject* tips, const std::string& breakd
 void PlayVoice(plat::GameObject* o);
 // Shows (scale one) or hides (scale zero) a panel.
 void ShowPanel(plat::GameObject* panel, bool shown);
-// Shows a panel and lists item rows in it (picture, count written "*N"), replacing what it listed before.
+// Shows a panel and lists item rows in it (picture, count written "*N"), replacing what it listed before;
+// every row is marked as a cost (Loss) or a yield (Gain).
 struct ItemCount {
   const char* picture;
   int count;
 };
-void ShowItems(plat::GameObject* panel, plat::GameObject* list, const plat::Prefab* itemPrefab,
+void ShowItems(plat::GameObject* panel, plat::GameObject* list, const plat::Prefab* itemPrefab, ItemChange change,
                std::initializer_list<ItemCount> items);
 // An entry of a per-level table (index level − 1); 0 with a log line when the level has none.
 int PerLevel(const std::vector<int>& table, int level, const char* what);

@@ -39,19 +39,24 @@ void Garden::Refresh() {
 
 void Garden::ClickState() {
   if (growthDay == 0)
-    ShowItems(ExpendPanel, ExpendContent, itemPrefab,
+    ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss,
               {{"Sprites/backpack/food", foodExpend},
                {"Sprites/backpack/water", waterExpend},
                {"Sprites/backpack/material", materialExpend}});
   // Not an else: with a ready mark of 0 or less an idle garden offers a harvest as well.
   if (growthDay >= ReadyMark())
-    ShowItems(HarvestPanel, HarvestContent, itemPrefab, {{"Sprites/backpack/food", Yield()}});
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/food", Yield()}});
+}
+
+bool Garden::CanStart() const {
+  PlayerAttribute& pa = PlayerAttribute::getInstance();
+  return pa.IfEnoughResource(3, foodExpend) && pa.IfEnoughResource(4, waterExpend) &&
+         pa.IfEnoughResource(6, materialExpend);
 }
 
 void Garden::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
-  if (!pa.IfEnoughResource(3, foodExpend) || !pa.IfEnoughResource(4, waterExpend) ||
-      !pa.IfEnoughResource(6, materialExpend)) {
+  if (!CanStart()) {
     ShowTip(Tips, "资源不足");
     return;
   }
@@ -91,4 +96,4 @@ static plat::Registrar<Garden> reg("Garden",
     {plat::Method("Refresh", &Garden::Refresh), plat::Method("ClickState", &Garden::ClickState),
      plat::Method("ConfirmExpend", &Garden::ConfirmExpend), plat::Method("CancelExpend", &Garden::CancelExpend),
      plat::Method("ConfirmHarvest", &Garden::ConfirmHarvest), plat::Method("ReadyMark", &Garden::ReadyMark),
-     plat::Method("Yield", &Garden::Yield)});
+     plat::Method("Yield", &Garden::Yield), plat::Method("CanStart", &Garden::CanStart)});

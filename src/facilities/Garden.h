@@ -36,5 +36,7 @@ class Garden : public plat::Component {
 
   // The growth count from which the crop can be harvested, from the backpack as it is now.
   int ReadyMark() const;
+  // Whether the survivor holds what starting a crop costs.
+  bool CanStart() const;
   int Yield() const;
 };

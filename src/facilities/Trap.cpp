@@ -45,15 +45,20 @@ void Trap::GenHarvest() {
 
 void Trap::ClickState() {
   if (state == kIdle)
-    ShowItems(ExpendPanel, ExpendContent, itemPrefab,
+    ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss,
               {{"Sprites/backpack/food", foodExpend}, {"Sprites/backpack/material", materialExpend}});
   else if (state == kCaught)
-    ShowItems(HarvestPanel, HarvestContent, itemPrefab, {{"Sprites/backpack/food", harvest}});
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/food", harvest}});
+}
+
+bool Trap::CanStart() const {
+  PlayerAttribute& pa = PlayerAttribute::getInstance();
+  return pa.IfEnoughResource(3, foodExpend) && pa.IfEnoughResource(6, materialExpend);
 }
 
 void Trap::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
-  if (!pa.IfEnoughResource(3, foodExpend) || !pa.IfEnoughResource(6, materialExpend)) {
+  if (!CanStart()) {
     ShowTip(Tips, "资源不足");
     return;
   }
@@ -93,4 +98,4 @@ static plat::Registrar<Trap> reg("Trap",
     {plat::Method("Refresh", &Trap::Refresh), plat::Method("GenHarvest", &Trap::GenHarvest),
      plat::Method("ClickState", &Trap::ClickState), plat::Method("ConfirmExpend", &Trap::ConfirmExpend),
      plat::Method("CancelExpend", &Trap::CancelExpend), plat::Method("ConfirmHarvest", &Trap::ConfirmHarvest),
-     plat::Method("DrawBound", &Trap::DrawBound)});
+     plat::Method("DrawBound", &Trap::DrawBound), plat::Method("CanStart", &Trap::CanStart)});

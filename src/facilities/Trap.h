@@ -40,6 +40,7 @@ class Trap : public plat::Component {
 
   // Top of the daily draw: 100, 70 with a manual; 40 lower for survivor 4.
   int DrawBound() const;
+  bool CanStart() const;  // the survivor holds the bait and material setting costs
 
  private:
   int startProbability_ = 0;

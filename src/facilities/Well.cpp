@@ -35,15 +35,17 @@ void Well::Refresh() {
 
 void Well::ClickState() {
   if (growthDay == 0)
-    ShowItems(ExpendPanel, ExpendContent, itemPrefab, {{"Sprites/backpack/material", materialExpend}});
+    ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss, {{"Sprites/backpack/material", materialExpend}});
   // Not an else: with a ready mark of 0 or less an idle well offers a harvest as well.
   if (growthDay >= harvestDay)
-    ShowItems(HarvestPanel, HarvestContent, itemPrefab, {{"Sprites/backpack/water", Yield()}});
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/water", Yield()}});
 }
+
+bool Well::CanStart() const { return PlayerAttribute::getInstance().IfEnoughResource(6, materialExpend); }
 
 void Well::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
-  if (!pa.IfEnoughResource(6, materialExpend)) {
+  if (!CanStart()) {
     ShowTip(Tips, "资源不足");
     return;
   }
@@ -80,4 +82,5 @@ static plat::Registrar<Well> reg("Well",
      plat::Field("DamageVocie", &Well::DamageVocie)},
     {plat::Method("Refresh", &Well::Refresh), plat::Method("ClickState", &Well::ClickState),
      plat::Method("ConfirmExpend", &Well::ConfirmExpend), plat::Method("CancelExpend", &Well::CancelExpend),
-     plat::Method("ConfirmHarvest", &Well::ConfirmHarvest), plat::Method("Yield", &Well::Yield)});
+     plat::Method("ConfirmHarvest", &Well::ConfirmHarvest), plat::Method("Yield", &Well::Yield),
+     plat::Method("CanStart", &Well::CanStart)});

@@ -34,4 +34,5 @@ class Well : public plat::Component {
   void ConfirmHarvest();
 
   int Yield() const;  // + 2 while the survivor holds buff 2001
+  bool CanStart() const;  // the survivor holds the material a filling costs
 };

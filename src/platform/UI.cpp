@@ -55,6 +55,26 @@ void CanvasGroup::PutBlocks(bool b) {
   blocksRaycasts = b;
 }
 
+static void CollectLabels(GameObject* o, std::vector<std::pair<Text*, std::string>>& out) {
+  if (auto* t = o->GetComponent<Text>()) out.emplace_back(t, t->color);
+  for (auto* c : o->children()) CollectLabels(c, out);
+}
+
+void ButtonLook::SetDisabled(bool d) {
+  if (d == disabled_) return;
+  auto* img = GetComponent<Image>();
+  if (!captured_) {
+    // The enabled look is whatever the scene file gave the control.
+    if (img) normalSprite_ = img->sprite();
+    CollectLabels(gameObject, normalColors_);
+    captured_ = true;
+  }
+  disabled_ = d;
+  if (img) img->SetSprite(d && !disabledSprite.empty() ? disabledSprite : normalSprite_);
+  for (auto& [t, normal] : normalColors_) t->color = d ? disabledColor : normal;
+  Scene::Touch();
+}
+
 void LayoutGroup::Arrange() {
   GameObject* o = gameObject;
   Vec2 size = o->RectSize();
@@ -294,6 +314,9 @@ static Registrar<Image> regImage("Image",
      Property("alpha", &Image::GetAlpha, &Image::PutAlpha), Field("raycastTarget", &Image::raycastTarget),
      Field("preserveAspect", &Image::preserveAspect), Field("border", &Image::border),
      Field("borderScale", &Image::borderScale), Field("tileHeight", &Image::tileHeight)});
+static Registrar<ButtonLook> regLook("ButtonLook",
+    {Field("disabledSprite", &ButtonLook::disabledSprite), Field("disabledColor", &ButtonLook::disabledColor),
+     Property("disabled", &ButtonLook::GetDisabled, &ButtonLook::PutDisabled)});
 static Registrar<CanvasGroup> regGroup("CanvasGroup",
     {Property("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::PutAlpha),
      Property("blocksRaycasts", &CanvasGroup::GetBlocks, &CanvasGroup::PutBlocks),

@@ -96,6 +96,24 @@ class CanvasGroup : public Component {
   float alpha_ = 1;
 };
 
+// The disabled look of a control. A disabled control still takes taps, so the game can say why it
+// refuses; it shows `disabledSprite` (when set) instead of its picture and its labels (its own and
+// its children's) in `disabledColor`. The game switches it; the driver's `screen` reports it.
+class ButtonLook : public Component {
+ public:
+  std::string disabledSprite;
+  std::string disabledColor = "#574f46";
+  bool disabled() const { return disabled_; }
+  void SetDisabled(bool d);
+  bool GetDisabled() const { return disabled_; }
+  void PutDisabled(bool d) { SetDisabled(d); }
+
+ private:
+  bool disabled_ = false, captured_ = false;
+  std::string normalSprite_;
+  std::vector<std::pair<Text*, std::string>> normalColors_;
+};
+
 // Stacks the active children top to bottom (VerticalLayout) or left to right
 // (HorizontalLayout), with padding and spacing; optionally the container's own size
 // follows its content.

@@ -6,7 +6,7 @@
 #include "platform/UI.h"
 
 plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemPrefab, const std::string& iconPath,
-                             const std::string& count) {
+                             const std::string& count, ItemChange change) {
   if (!parent || !itemPrefab) {
     plat::Log("item row: no list or no template for " + iconPath);
     return nullptr;
@@ -17,5 +17,17 @@ plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemP
     if (auto* img = icon->GetComponent<plat::Image>()) img->SetSprite(iconPath);
   if (auto* text = row->GetChild(1))
     if (auto* t = text->GetComponent<plat::Text>()) t->SetText(count);
+  if (auto* loss = row->Find("Loss")) loss->SetActive(change == ItemChange::Loss);
+  if (auto* gain = row->Find("Gain")) gain->SetActive(change == ItemChange::Gain);
   return row;
+}
+
+const char* ItemChangeOf(plat::GameObject* row) {
+  auto on = [row](const char* name) {
+    plat::GameObject* mark = row ? row->Find(name) : nullptr;
+    return mark && mark->activeSelf();
+  };
+  if (on("Loss")) return "loss";
+  if (on("Gain")) return "gain";
+  return nullptr;
 }

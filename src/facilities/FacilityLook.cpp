@@ -1,0 +1,84 @@
+// The facility card's badge, faded picture, days-left hint and disabled controls.
+#include "facilities/FacilityLook.h"
+
+#include <algorithm>
+
+#include "facilities/Facility.h"
+#include "facilities/FacilityPanel.h"
+#include "facilities/Garden.h"
+#include "facilities/Trap.h"
+#include "facilities/Well.h"
+#include "platform/Scene.h"
+#include "platform/Schema.h"
+#include "platform/Snapshot.h"
+#include "platform/UI.h"
+
+namespace {
+
+std::string WithNumber(std::string text, int n) {
+  if (auto at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, std::to_string(n));
+  return text;
+}
+
+void SetLabel(plat::GameObject* o, const std::string& text) {
+  if (o)
+    if (auto* t = o->GetComponent<plat::Text>()) t->SetText(text);
+}
+
+void Disable(plat::GameObject* control, bool disabled) {
+  if (control)
+    if (auto* look = control->GetComponent<plat::ButtonLook>()) look->SetDisabled(disabled);
+}
+
+}  // namespace
+
+int FacilityLook::DaysLeftNow() const {
+  if (auto* g = GetComponent<Garden>(); g && g->growthDay > 0) return std::max(0, g->ReadyMark() - g->growthDay);
+  if (auto* w = GetComponent<Well>(); w && w->growthDay > 0) return std::max(0, w->harvestDay - w->growthDay);
+  return 0;
+}
+
+void FacilityLook::Update() {
+  auto* f = GetComponent<Facility>();
+  if (!f) return;
+  const bool built = f->facilityLevel >= 1;
+  SetLabel(Badge, built ? WithNumber(levelText, f->facilityLevel) : unbuiltText);
+  if (Picture)
+    if (auto* img = Picture->GetComponent<plat::Image>()) img->SetAlpha(built ? 1.f : unbuiltAlpha);
+
+  // A growing crop or a set trap: its state control only tells the state, it does nothing when tapped.
+  auto* trap = GetComponent<Trap>();
+  const bool trapSet = trap && trap->state == 1;
+  const int days = DaysLeftNow();
+  Disable(f->State, built && (days > 0 || trapSet));
+  SetLabel(DaysLeft, !built ? "" : days > 0 ? WithNumber(daysText, days) : trapSet ? waitText : "");
+
+  bool canStart = true;
+  if (auto* g = GetComponent<Garden>()) canStart = g->CanStart();
+  else if (auto* w = GetComponent<Well>()) canStart = w->CanStart();
+  else if (trap) canStart = trap->CanStart();
+  Disable(ExpendConfirm, !canStart);
+
+  auto* panel = f->FacilityPanel ? f->FacilityPanel->GetComponent<::FacilityPanel>() : nullptr;
+  if (panel && panel->currentFacility == gameObject) Disable(UpgradeConfirm, !f->CanAffordUpgrade());
+}
+
+static plat::Registrar<FacilityLook> reg("FacilityLook",
+    {plat::Field("Badge", &FacilityLook::Badge), plat::Field("Picture", &FacilityLook::Picture),
+     plat::Field("DaysLeft", &FacilityLook::DaysLeft), plat::Field("UpgradeConfirm", &FacilityLook::UpgradeConfirm),
+     plat::Field("ExpendConfirm", &FacilityLook::ExpendConfirm), plat::Field("unbuiltText", &FacilityLook::unbuiltText),
+     plat::Field("levelText", &FacilityLook::levelText), plat::Field("daysText", &FacilityLook::daysText),
+     plat::Field("waitText", &FacilityLook::waitText), plat::Field("unbuiltAlpha", &FacilityLook::unbuiltAlpha)},
+    {plat::Method("DaysLeftNow", &FacilityLook::DaysLeftNow)});
+
+// What each card shows, by the facility object's name: {"Garden": {"badge": "1级", "daysLeft": "还要3天"}, ...}.
+static plat::StateSection shelterState("shelter", [](plat::Scene& s) -> plat::json {
+  plat::json j = plat::json::object();
+  auto text = [](plat::GameObject* o) -> plat::json {
+    auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
+    return t ? plat::json(t->text()) : plat::json(nullptr);
+  };
+  for (auto* look : s.ComponentsOf<FacilityLook>())
+    j[look->gameObject->name] = {{"badge", text(look->Badge)}, {"daysLeft", text(look->DaysLeft)}};
+  return j;
+});

@@ -1,0 +1,26 @@
+// What a facility's card tells besides the game's own controls: built or not, its level, the days
+// a crop still needs, and which of its controls cannot act now.
+#pragma once
+#include <string>
+
+#include "platform/Component.h"
+
+// Redraws from the facility every frame, as the status panel does, so whatever changed the level
+// (an upgrade, a breakdown, a reload) shows at once. Texts take "{n}" for the number.
+class FacilityLook : public plat::Component {
+ public:
+  plat::GameObject* Badge = nullptr;           // label: unbuiltText at level 0, else levelText
+  plat::GameObject* Picture = nullptr;         // faded to unbuiltAlpha while not built
+  plat::GameObject* DaysLeft = nullptr;        // label: daysText while a crop or a filling grows, waitText while the trap is set
+  plat::GameObject* UpgradeConfirm = nullptr;  // the upgrade panel's confirm: disabled while this facility's next level is out of reach
+  plat::GameObject* ExpendConfirm = nullptr;   // the expense panel's confirm: disabled while its cost is out of reach
+  std::string unbuiltText = "未修建";
+  std::string levelText = "{n}级";
+  std::string daysText = "还要{n}天";
+  std::string waitText;
+  float unbuiltAlpha = 0.35f;
+
+  void Update() override;
+  // Days until the crop or the filling can be harvested; 0 when there is none or it is ready.
+  int DaysLeftNow() const;
+};
