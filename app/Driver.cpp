@@ -160,6 +160,7 @@ json Driver::Handle(const json& cmd) {
     if (!cmd.is_object()) Fail("a command is a JSON object");
     std::string name = NeedString(cmd, "cmd");
     if (name == "tap") return Tap(cmd);
+    if (name == "pointer") return Pointer(cmd);
     if (name == "call") return Call(cmd);
     if (name == "key") {
       plat::Input::PressKey(NeedString(cmd, "key"));
@@ -248,6 +249,39 @@ json Driver::Tap(const json& cmd) {
   std::string why;
   if (!scene_.TapObject(target, &why)) Fail("cannot tap: " + why);
   return {{"ok", true}, {"path", plat::PathOf(target)}};
+}
+
+// A pointer event as a backend sends it, at a canvas point measured from the top-left, y down.
+json Driver::Pointer(const json& cmd) {
+  std::string phase = NeedString(cmd, "phase");
+  using P = plat::Scene::PointerPhase;
+  P p;
+  if (phase == "down") p = P::Down;
+  else if (phase == "move") p = P::Move;
+  else if (phase == "up") p = P::Up;
+  else if (phase == "cancel") p = P::Cancel;
+  else Fail("unknown phase \"" + phase + "\" (down, move, up, cancel)");
+  auto coord = [&](const char* key) {
+    if (p == P::Cancel && !cmd.contains(key)) return 0.f;
+    const json& v = Need(cmd, key);
+    if (!v.is_number() || std::fabs(v.get<double>()) > 100000)
+      Fail(std::string("\"") + key + "\" must be a number from -100000 to 100000");
+    return static_cast<float>(v.get<double>());
+  };
+  float x = coord("x"), y = coord("y");
+  bool touch = false;
+  if (cmd.contains("touch")) {
+    if (!cmd["touch"].is_boolean()) Fail("\"touch\" must be true or false");
+    touch = cmd["touch"].get<bool>();
+  }
+  plat::Vec2 at{x, scene_.canvasSize().y - y};
+  plat::GameObject* under = p == P::Cancel ? nullptr : scene_.HitTest(at).control;
+  // Named before the event: a tap may rebuild the screen and remove the control it went to.
+  json control = under ? json(plat::PathOf(under)) : json(nullptr);
+  plat::GameObject* tapped = scene_.Pointer(p, at, touch);
+  json out{{"ok", true}, {"control", control}};
+  if (p == P::Up) out["tapped"] = tapped ? control : json(nullptr);
+  return out;
 }
 
 json Driver::Call(const json& cmd) {

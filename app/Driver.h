@@ -19,6 +19,7 @@ class Driver {
 
  private:
   nlohmann::json Tap(const nlohmann::json& cmd);
+  nlohmann::json Pointer(const nlohmann::json& cmd);
   nlohmann::json Call(const nlohmann::json& cmd);
   nlohmann::json Get(const nlohmann::json& cmd);
   nlohmann::json Set(const nlohmann::json& cmd);

@@ -124,6 +124,11 @@ TEST(Driver, RejectsWhatItDoesNotUnderstandAndKeepsRunning) {
       {R"({"cmd":"advance","seconds":"soon"})", "\"seconds\" must be a number"},
       {R"({"cmd":"rng","values":[1.5]})", "\"values\" must be a list of integers"},
       {R"({"cmd":"get","target":{"component":"Tips","index":5}})", "no Tips number 5"},
+      {R"({"cmd":"pointer","phase":"press","x":1,"y":1})", "unknown phase \"press\""},
+      {R"({"cmd":"pointer","phase":"down","y":1})", "missing \"x\""},
+      {R"({"cmd":"pointer","phase":"down","x":"left","y":1})", "\"x\" must be a number"},
+      {R"({"cmd":"pointer","phase":"up","x":1,"y":1e30})", "\"y\" must be a number from -100000 to 100000"},
+      {R"({"cmd":"pointer","phase":"up","x":1,"y":1,"touch":1})", "\"touch\" must be true or false"},
   };
   for (const auto& c : cases) {
     json r = g.Cmd(std::string(c.line));
@@ -157,6 +162,21 @@ TEST(Driver, RectsAreOnTheCanvasFromItsTopLeft) {
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(plat::PathOf(hit), c["path"]) << "a point at the centre of a listed control reaches it";
   }
+}
+
+// A pointer event goes where a finger at that canvas point goes, and answers what it reached.
+TEST(Driver, PointerEventsLandWhereTheRectsSay) {
+  TestGame g;
+  g.Boot();
+  json help = g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/MenuView/Help"}})")["object"]["rect"];
+  double x = help[0].get<double>() + 36, y = help[1].get<double>() + 36;
+  EXPECT_EQ(g.Pointer("down", x, y, true), (json{{"ok", true}, {"control", "Canvas/MenuView/Help"}}));
+  EXPECT_EQ(g.Pointer("up", x, y, true)["tapped"], "Canvas/MenuView/Help");
+  g.Advance(0.5);
+  EXPECT_EQ(g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/MenuView/HelpPopup"}})")["object"]["scale"], 1.0);
+  EXPECT_TRUE(g.Cmd(R"({"cmd":"pointer","phase":"cancel"})")["ok"].get<bool>()) << "a cancel needs no point";
+  EXPECT_EQ(g.Pointer("up", x, y, true)["tapped"], nullptr) << "a release with no press taps nothing";
+  EXPECT_EQ(g.Pointer("move", 1, 1, false), (json{{"ok", true}, {"control", nullptr}}));
 }
 
 // The real process: the scene and its first frame exist before the first command.
@@ -275,10 +295,10 @@ TEST(PresentationHelpers, PopupsBobbingPulseAndHoverFollowTheirTimings) {
 
   auto* btn = s.Find("Btn");
   plat::Rect r = btn->WorldRect();
-  s.PointerMove(r.Center());
+  s.Pointer(plat::Scene::PointerPhase::Move, r.Center(), false);
   EXPECT_EQ(btn->localScale().x, 1.2f);
   EXPECT_EQ(btn->localScale().z, 1.2f);
-  s.PointerMove({r.Center().x + 300, r.Center().y});
+  s.Pointer(plat::Scene::PointerPhase::Move, {r.Center().x + 300, r.Center().y}, false);
   EXPECT_EQ(btn->localScale().x, 1.f);
 
   // A second toast 0.5 s after the first: its text at once, and both fades still run out.

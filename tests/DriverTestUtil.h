@@ -73,6 +73,17 @@ class TestGame {
   nlohmann::json Cmd(const nlohmann::json& cmd) { return driver_->Handle(cmd); }
   nlohmann::json State() { return Cmd(R"({"cmd":"state"})")["state"]; }
   void Advance(double seconds) { Cmd(nlohmann::json{{"cmd", "advance"}, {"seconds", seconds}}); }
+  // A pointer event at a canvas point (from the top-left, y down), as a backend sends it.
+  nlohmann::json Pointer(const char* phase, double x, double y, bool touch) {
+    return Cmd(nlohmann::json{{"cmd", "pointer"}, {"phase", phase}, {"x", x}, {"y", y}, {"touch", touch}});
+  }
+  // A press and release at the centre of an object's rectangle; the answer to the release.
+  nlohmann::json PointerTap(const std::string& path, bool touch = true) {
+    nlohmann::json r = Cmd(nlohmann::json{{"cmd", "get"}, {"target", {{"path", path}}}})["object"]["rect"];
+    double x = r[0].get<double>() + r[2].get<double>() / 2, y = r[1].get<double>() + r[3].get<double>() / 2;
+    Pointer("down", x, y, touch);
+    return Pointer("up", x, y, touch);
+  }
   plat::Scene& scene() { return game_.scene(); }
 
  private:

@@ -28,9 +28,11 @@ namespace {
 std::vector<std::string> g_trace;
 struct Probe : plat::Component {
   std::string label;
-  int taps = 0;
+  int taps = 0, enters = 0, exits = 0;
   plat::GameObject* Other = nullptr;
   void Awake() override { g_trace.push_back("awake " + label); }
+  void OnPointerEnter() override { ++enters; }
+  void OnPointerExit() override { ++exits; }
   void Start() override { g_trace.push_back("start " + label); }
   void Update() override { g_trace.push_back("update " + label); }
   void Tap() { ++taps; }
@@ -174,6 +176,111 @@ TEST(Input, TapsReachOnlyVisibleUncoveredControls) {
   EXPECT_FALSE(s.TapObject(button, &why));
   EXPECT_EQ(why, "hidden: Button");
   EXPECT_EQ(probe->taps, 1);
+}
+
+// A card holding a small button (as a story card holds its 简介), and a second control apart.
+struct PointerScene {
+  plat::Scene s;
+  PointerScene() {
+    EXPECT_TRUE(LoadScene(s, R"({"objects": [
+      {"name": "Card", "rect": {"pivot": [0.5, 1], "pos": [0, 300], "size": [300, 400]}, "onTap": "Probe.Tap",
+       "components": {"Image": {}, "Probe": {}},
+       "children": [{"name": "About", "rect": {"anchor": [0.5, 0], "pos": [0, 50], "size": [150, 60]},
+                     "onTap": "Probe.Tap", "components": {"Image": {}, "Probe": {}}}]},
+      {"name": "Other", "rect": {"pos": [0, -400], "size": [200, 100]}, "onTap": "Probe.Tap",
+       "components": {"Image": {}, "Probe": {}}}]})")
+                    .empty());
+  }
+  Probe* probe(const std::string& path) { return s.Find(path)->GetComponent<Probe>(); }
+  plat::Vec2 at(const std::string& path) { return path.empty() ? plat::Vec2{20, 20} : s.Find(path)->WorldRect().Center(); }
+  std::vector<int> taps() { return {probe("Card")->taps, probe("Card/About")->taps, probe("Other")->taps}; }
+};
+
+TEST(Input, ATapIsAPressAndAReleaseOnOneControl) {
+  using P = plat::Scene::PointerPhase;
+  struct Step {
+    P phase;
+    const char* on;  // "" = a point on no control
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<int> taps;  // Card, Card/About, Other
+  } cases[] = {
+      {"press and release on one control", {{P::Down, "Card/About"}, {P::Up, "Card/About"}}, {0, 1, 0}},
+      {"press on one, release on another", {{P::Down, "Card/About"}, {P::Up, "Other"}}, {0, 0, 0}},
+      {"press on the small button, release on its card", {{P::Down, "Card/About"}, {P::Up, "Card"}}, {0, 0, 0}},
+      {"press on the card, release on its small button", {{P::Down, "Card"}, {P::Up, "Card/About"}}, {0, 0, 0}},
+      {"press on nothing, release on a control", {{P::Down, ""}, {P::Up, "Other"}}, {0, 0, 0}},
+      {"a slide away and back", {{P::Down, "Other"}, {P::Move, "Card"}, {P::Move, "Other"}, {P::Up, "Other"}}, {0, 0, 1}},
+      {"a cancelled press", {{P::Down, "Other"}, {P::Cancel, ""}, {P::Up, "Other"}}, {0, 0, 0}},
+      {"a release without a press", {{P::Up, "Other"}}, {0, 0, 0}},
+      {"a second press starts over", {{P::Down, "Other"}, {P::Down, "Card"}, {P::Up, "Card"}}, {1, 0, 0}},
+  };
+  for (bool touch : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (touch ? " (touch)" : " (mouse)"));
+      PointerScene ps;
+      for (const auto& st : c.steps) ps.s.Pointer(st.phase, ps.at(st.on), touch);
+      EXPECT_EQ(ps.taps(), c.taps);
+    }
+}
+
+TEST(Input, OnlyTheMouseHovers) {
+  using P = plat::Scene::PointerPhase;
+  PointerScene ps;
+  auto* about = ps.probe("Card/About");
+  auto* card = ps.probe("Card");
+  // A finger: no enter or exit, before, during or after the tap.
+  ps.s.Pointer(P::Move, ps.at("Card/About"), true);
+  ps.s.Pointer(P::Down, ps.at("Card/About"), true);
+  ps.s.Pointer(P::Move, ps.at("Other"), true);
+  ps.s.Pointer(P::Move, ps.at("Card/About"), true);
+  EXPECT_EQ(ps.s.Pointer(P::Up, ps.at("Card/About"), true), ps.s.Find("Card/About"));
+  EXPECT_EQ(about->enters + about->exits + card->enters + card->exits, 0);
+
+  // The mouse: entering the button enters its card too; a click keeps the hover; leaving exits.
+  ps.s.Pointer(P::Move, ps.at("Card/About"), false);
+  EXPECT_EQ(about->enters, 1);
+  EXPECT_EQ(card->enters, 1);
+  ps.s.Pointer(P::Down, ps.at("Card/About"), false);
+  EXPECT_EQ(ps.s.Pointer(P::Up, ps.at("Card/About"), false), ps.s.Find("Card/About"));
+  EXPECT_EQ(about->enters, 1);
+  EXPECT_EQ(about->exits, 0);
+  ps.s.Pointer(P::Move, ps.at("Card"), false);
+  EXPECT_EQ(about->exits, 1);
+  EXPECT_EQ(card->exits, 0) << "still on the card";
+  ps.s.Pointer(P::Move, ps.at("Other"), false);
+  EXPECT_EQ(card->exits, 1);
+  EXPECT_EQ(ps.probe("Other")->enters, 1);
+  // A finger elsewhere leaves the mouse's hover as it is; the mouse leaving the window ends it.
+  ps.s.Pointer(P::Down, ps.at("Card"), true);
+  ps.s.Pointer(P::Up, ps.at("Card"), true);
+  EXPECT_EQ(ps.probe("Other")->exits, 0);
+  ps.s.Pointer(P::Cancel, {}, false);
+  EXPECT_EQ(ps.probe("Other")->exits, 1);
+}
+
+TEST(Input, AControlThatGrowsOrGoesBetweenPressAndReleaseTakesNoTap) {
+  using P = plat::Scene::PointerPhase;
+  for (bool touch : {true, false}) {
+    SCOPED_TRACE(touch ? "touch" : "mouse");
+    PointerScene ps;
+    // The card grows from its top edge, as a hovered card does: its button moves out from under the finger.
+    plat::Vec2 p = ps.at("Card/About");
+    ps.s.Pointer(P::Down, p, touch);
+    ps.s.Find("Card")->SetScale(1.2f);
+    ASSERT_EQ(ps.s.HitTest(p).control, ps.s.Find("Card")) << "the release point is on the card now";
+    EXPECT_EQ(ps.s.Pointer(P::Up, p, touch), nullptr);
+    EXPECT_EQ(ps.taps(), (std::vector<int>{0, 0, 0}));
+
+    // The pressed control removed before the release: nothing, and nothing left pointing at it.
+    p = ps.at("Other");
+    ps.s.Pointer(P::Down, p, touch);
+    ps.s.DestroyImmediate(ps.s.Find("Other"));
+    EXPECT_EQ(ps.s.Pointer(P::Up, p, touch), nullptr);
+    plat::headless::RunFrames(ps.s, 1);
+  }
 }
 
 TEST(Layout, AnchorsPivotsScaleAndColumns) {

@@ -117,6 +117,8 @@ void Scene::Detach(GameObject* o) {
     if (auto* a = dynamic_cast<AudioSource*>(c); a && Audio::Backend()) Audio::Backend()->Forget(*a);
   }
   hovered_.clear();
+  for (GameObject* g = pressed_; g; g = g->parent())
+    if (g == o) pressed_ = nullptr;
   Touch();
 }
 
@@ -365,22 +367,51 @@ void Scene::DispatchTap(GameObject* control) {
   g_current = prev;
 }
 
-void Scene::TapAt(Vec2 p) {
-  Hit h = HitTest(p);
-  if (h.control) DispatchTap(h.control);
+GameObject* Scene::Pointer(PointerPhase phase, Vec2 p, bool touch) {
+  GameObject* tapped = nullptr;
+  Hit h;
+  if (phase != PointerPhase::Cancel) h = HitTest(p);
+  if (!touch && phase != PointerPhase::Cancel) {
+    std::vector<GameObject*> now;
+    for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) now.push_back(g);
+    Hover(now);
+  }
+  switch (phase) {
+    case PointerPhase::Down:
+      pressed_ = h.control;
+      break;
+    case PointerPhase::Move: break;
+    case PointerPhase::Up:
+      if (pressed_ && h.control == pressed_) tapped = pressed_;
+      pressed_ = nullptr;
+      if (tapped) {
+        DispatchTap(tapped);
+        // The tap may have changed the screen under a still mouse: what it rests on now is hovered.
+        if (!touch) Pointer(PointerPhase::Move, p, false);
+      }
+      break;
+    case PointerPhase::Cancel:
+      pressed_ = nullptr;
+      if (!touch) Hover({});
+      break;
+  }
+  return tapped;
 }
 
-void Scene::PointerMove(Vec2 p) {
-  Hit h = HitTest(p);
-  std::vector<GameObject*> now;
-  for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) now.push_back(g);
-  for (auto* old : hovered_)
+GameObject* Scene::TapAt(Vec2 p) {
+  Pointer(PointerPhase::Down, p, true);
+  return Pointer(PointerPhase::Up, p, true);
+}
+
+void Scene::Hover(const std::vector<GameObject*>& now) {
+  auto before = hovered_;
+  hovered_ = now;
+  for (auto* old : before)
     if (std::find(now.begin(), now.end(), old) == now.end())
       for (auto& c : old->components()) c->OnPointerExit();
   for (auto* n : now)
-    if (std::find(hovered_.begin(), hovered_.end(), n) == hovered_.end())
+    if (std::find(before.begin(), before.end(), n) == before.end())
       for (auto& c : n->components()) c->OnPointerEnter();
-  hovered_ = now;
 }
 
 }  // namespace plat

@@ -76,12 +76,21 @@ class Scene {
   Hit HitTest(Vec2 p);
   // Taps a control as a player would; false and why when hidden or covered.
   bool TapObject(GameObject* target, std::string* why);
-  void TapAt(Vec2 p);
-  void PointerMove(Vec2 p);
   // Whether a tap on the object would reach it now.
   bool TakesInput(GameObject* o);
   static bool HasTapHandler(const GameObject* o);
   void DispatchTap(GameObject* control);
+
+  // Pointer input from the backends and the driver, at canvas points (y up). One pointer at a
+  // time. A mouse hovers: the objects under it (and their parents) get enter and exit as it
+  // moves. A finger does not hover. A tap is a press and a release on one control: the control
+  // under the pointer at the press takes it when the release lands on that same control, so a
+  // control that grows or moves in between never hands the tap to another one.
+  enum class PointerPhase { Down, Move, Up, Cancel };
+  // Returns the control that took the tap (an Up), else null.
+  GameObject* Pointer(PointerPhase phase, Vec2 p, bool touch);
+  // A finger's tap: a press and a release at one point.
+  GameObject* TapAt(Vec2 p);
 
   // Changes that need a redraw bump this counter.
   static void Touch();
@@ -106,6 +115,7 @@ class Scene {
   void Detach(GameObject* o);
   void KillTweensFor(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out, const std::string& type) const;
+  void Hover(const std::vector<GameObject*>& now);
 
   std::unique_ptr<GameObject> root_;
   CanvasFit canvas_;
@@ -115,6 +125,7 @@ class Scene {
   std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
   std::unique_ptr<TweenManager> tweens_;
   std::vector<GameObject*> hovered_;
+  GameObject* pressed_ = nullptr;  // the control under the pointer at the press
   uint64_t layoutVersion_ = 0;
   float time_ = 0, dt_ = 0;
   uint64_t frames_ = 0;

@@ -1,4 +1,5 @@
 // Shared by the browser tests and the performance run: a static server for build-web/ and Debian's chromium.
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { createReadStream, statSync } from 'node:fs';
@@ -107,4 +108,33 @@ export async function playOpenEvent(page, tap, timeout) {
     else { pick = 0; played += 1; }
   }
   return { played, open: await openButtons().count() };
+}
+
+// Runs one browser test on a phone: body({page, context, url, step}) plays it on a fresh page of the served
+// game. Errors on the page fail it too; a failure is printed under the test's name and the process exits 1.
+export async function phoneTest(name, body) {
+  const server = await serve();
+  const browser = await launch();
+  let failed = false;
+  try {
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => { problems.push('page error: ' + e.message); console.error(`${name}: page error: ` + e.stack); });
+    if (process.env.HOLDOUT_WEB_CONSOLE) page.on('console', (m) => console.log('console: ' + m.text()));
+    page.on('console', (m) => { if (/Aborted|exception|RuntimeError/i.test(m.text())) problems.push('console: ' + m.text()); });
+    page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
+    page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+    const step = (s) => console.log(`${name}: ${s}`);
+    await body({ page, context, url: server.url, step });
+    assert.deepEqual(problems, [], 'no errors on the page');
+    step('passed');
+  } catch (e) {
+    failed = true;
+    console.error(`${name}: FAILED: ` + (e && e.stack ? e.stack : e));
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  process.exit(failed ? 1 : 0);
 }

@@ -21,3 +21,5 @@ echo "web tests: a phone-sized page in chromium"
 node play.mjs
 echo "web tests: a saved game between the desktop and the browser"
 node saves.mjs
+echo "web tests: touch and mouse on the story selection"
+node touch.mjs

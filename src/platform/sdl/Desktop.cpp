@@ -21,6 +21,7 @@
 #include "platform/Tween.h"
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlPointer.h"
 
 namespace plat::sdl {
 namespace {
@@ -284,13 +285,17 @@ int RunDesktop(GameOptions opts) {
       SDL_GetWindowSize(win, &ww, &wh);
       return painter.ToDesign(wx * outW / std::max(ww, 1), wy * outH / std::max(wh, 1));
     };
-    bool running = true, dirty = true, mouseDown = false;
-    Vec2 downAt;
+    bool running = true, dirty = true;
+    // Mouse and fingers go to the scene's one pointer path, which keeps the hover and the tap rule.
+    SdlPointer pointer;
+    pointer.mouseToCanvas = toDesign;
+    pointer.fingerToCanvas = [&](float fx, float fy) { return painter.ToDesign(fx * outW, fy * outH); };
     uint64_t drawnVersion = 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
 
     auto handle = [&](const SDL_Event& e) {
+      if (pointer.Handle(scene, e)) return;
       switch (e.type) {
         case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
@@ -300,35 +305,6 @@ int RunDesktop(GameOptions opts) {
             dirty = true;
           }
           break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-            mouseDown = true;
-            downAt = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-          }
-          break;
-        case SDL_MOUSEBUTTONUP:
-          // A click is a press and release on the same control, as on a phone.
-          if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
-            mouseDown = false;
-            Vec2 up = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            auto a = scene.HitTest(downAt), b = scene.HitTest(up);
-            if (a.control && a.control == b.control) scene.TapAt(up);
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID)
-            scene.PointerMove(toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-          break;
-        case SDL_FINGERDOWN:
-          downAt = painter.ToDesign(e.tfinger.x * outW, e.tfinger.y * outH);
-          scene.PointerMove(downAt);
-          break;
-        case SDL_FINGERUP: {
-          Vec2 up = painter.ToDesign(e.tfinger.x * outW, e.tfinger.y * outH);
-          auto a = scene.HitTest(downAt), b = scene.HitTest(up);
-          if (a.control && a.control == b.control) scene.TapAt(up);
-          break;
-        }
         case SDL_KEYDOWN:
           if (!e.key.repeat) {
             std::string k = KeyName(e.key.keysym.sym);

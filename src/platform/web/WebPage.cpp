@@ -30,8 +30,6 @@ namespace {
 Scene* g_scene = nullptr;
 DomView* g_view = nullptr;
 double g_last = 0;
-bool g_down = false;
-Vec2 g_downAt;
 
 void Frame() {
   double now = emscripten_get_now();
@@ -107,27 +105,13 @@ std::string QueryParam(const std::string& name, bool* has) {
 
 using plat::web::g_scene;
 
-// Pointer events from the page, in design units (y up): 0 down, 1 up, 2 move (mouse), 3 cancel.
-// A tap is a press and a release on the same control, as on the desktop.
-extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y) {
+// Pointer events from the page, in design units (y up): 0 down, 1 up, 2 move, 3 cancel; touch is a finger.
+// The scene keeps the hover and decides what a press and release tap, as on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y, int touch) {
   if (!g_scene) return;
-  plat::Vec2 p{x, y};
-  switch (kind) {
-    case 0:
-      plat::web::g_down = true;
-      plat::web::g_downAt = p;
-      g_scene->PointerMove(p);
-      break;
-    case 1:
-      if (plat::web::g_down) {
-        plat::web::g_down = false;
-        auto a = g_scene->HitTest(plat::web::g_downAt), b = g_scene->HitTest(p);
-        if (a.control && a.control == b.control) g_scene->TapAt(p);
-      }
-      break;
-    case 2: g_scene->PointerMove(p); break;
-    default: plat::web::g_down = false; break;
-  }
+  using P = plat::Scene::PointerPhase;
+  P phase = kind == 0 ? P::Down : kind == 1 ? P::Up : kind == 2 ? P::Move : P::Cancel;
+  g_scene->Pointer(phase, {x, y}, touch != 0);
 }
 
 // The page changed shape (a window resized, a phone turned): the canvas follows it.

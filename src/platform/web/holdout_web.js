@@ -54,27 +54,29 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('resize', refit);
     window.addEventListener('orientationchange', refit);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
-    var down = false;
+    // Every pointer event goes to the game, which keeps the hover (mouse only) and the press-release rule.
+    // 0 down, 1 up, 2 move, 3 cancel; a finger (pointerType "touch") never hovers.
     var send = function (kind, e) {
       var p = HD.design(e);
-      Module._hd_pointer(kind, p[0], p[1]);
+      Module._hd_pointer(kind, p[0], p[1], e.pointerType === 'touch' ? 1 : 0);
     };
     var target = document.getElementById('screen');
     target.addEventListener('pointerdown', function (e) {
       if (!e.isPrimary || e.button > 0) return;
-      down = true;
       HD.unlock();
+      // The release comes here even off the screen element, so a drag off it is no tap.
+      try { target.setPointerCapture(e.pointerId); } catch (err) {}
       send(0, e);
       e.preventDefault();
     });
     target.addEventListener('pointerup', function (e) {
-      if (!e.isPrimary || !down) return;
-      down = false;
+      if (!e.isPrimary) return;
       send(1, e);
       e.preventDefault();
     });
-    target.addEventListener('pointercancel', function () { down = false; Module._hd_pointer(3, 0, 0); });
-    target.addEventListener('pointermove', function (e) { if (e.pointerType === 'mouse') send(2, e); });
+    target.addEventListener('pointermove', function (e) { if (e.isPrimary) send(2, e); });
+    target.addEventListener('pointercancel', function (e) { if (e.isPrimary) send(3, e); });
+    target.addEventListener('pointerleave', function (e) { if (e.isPrimary && e.pointerType === 'mouse') send(3, e); });
     target.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.__holdoutControlAt = function (clientX, clientY) {
       var p = HD.design({clientX: clientX, clientY: clientY});

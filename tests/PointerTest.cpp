@@ -1,0 +1,76 @@
+// Fingers and the mouse on the real screens: no hover from touch, and a tap only where it was pressed.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "ViewTestUtil.h"
+#include "platform/Schema.h"
+#include "ui/CuteButton.h"
+
+using nlohmann::json;
+using views::Active;
+using views::MustTap;
+using views::Scale;
+
+namespace {
+
+// Every object carrying CuteButton that is grown.
+std::vector<std::string> GrownButtons(TestGame& g) {
+  std::vector<std::string> out;
+  for (auto* b : g.scene().ComponentsOf<CuteButton>())
+    if (b->gameObject->localScale().x > 1.f) out.push_back(plat::PathOf(b->gameObject));
+  return out;
+}
+
+}  // namespace
+
+TEST(Pointer, TouchTapsLeaveEveryButtonAtItsSize) {
+  TestGame g;
+  g.Boot();
+  json r = g.PointerTap("Canvas/MenuView/Stories");
+  EXPECT_EQ(r["tapped"], "Canvas/MenuView/Stories") << r.dump();
+  EXPECT_EQ(Scale(g, "Canvas/StorySelect"), 1.f);
+
+  // Story 2's 简介 sits inside its card, and both grow when hovered: a finger's tap on it shows
+  // the description and leaves the story selection where it was.
+  r = g.PointerTap("Canvas/StorySelect/Card2/About");
+  EXPECT_EQ(r["tapped"], "Canvas/StorySelect/Card2/About") << r.dump();
+  EXPECT_TRUE(Active(g, "Canvas/StorySelect/DisplayPnael"));
+  EXPECT_EQ(Scale(g, "Canvas/StorySelect"), 1.f);
+  EXPECT_EQ(Scale(g, "Canvas/PlayerSelect"), 0.f) << "story 2 did not start";
+  EXPECT_TRUE(GrownButtons(g).empty()) << GrownButtons(g)[0];
+
+  r = g.PointerTap("Canvas/StorySelect/DisplayPnael/Next");
+  EXPECT_EQ(r["tapped"], "Canvas/StorySelect/DisplayPnael/Next") << r.dump();
+  r = g.PointerTap("Canvas/StorySelect/Card1");
+  EXPECT_EQ(r["tapped"], "Canvas/StorySelect/Card1") << r.dump();
+  EXPECT_EQ(Scale(g, "Canvas/PlayerSelect"), 1.f);
+  EXPECT_TRUE(GrownButtons(g).empty()) << GrownButtons(g)[0];
+}
+
+TEST(Pointer, TheMouseStillHoversAndAReleaseElsewhereTapsNothing) {
+  TestGame g;
+  g.Boot();
+  MustTap(g, "选择剧本");
+  auto centre = [&](const std::string& path) {
+    json r = views::Object(g, path)["rect"];
+    return std::pair{r[0].get<double>() + r[2].get<double>() / 2, r[1].get<double>() + r[3].get<double>() / 2};
+  };
+  auto [cx, cy] = centre("Canvas/StorySelect/Card1");
+  g.Pointer("move", cx, cy, false);
+  EXPECT_FLOAT_EQ(Scale(g, "Canvas/StorySelect/Card1"), 1.2f) << "the mouse over a card grows it";
+
+  // Press on the card, slide onto the next card and let go there: neither card is tapped.
+  g.Pointer("down", cx, cy, false);
+  auto [nx, ny] = centre("Canvas/StorySelect/Card3");
+  g.Pointer("move", nx, ny, false);
+  EXPECT_FLOAT_EQ(Scale(g, "Canvas/StorySelect/Card1"), 1.f);
+  EXPECT_FLOAT_EQ(Scale(g, "Canvas/StorySelect/Card3"), 1.2f);
+  json r = g.Pointer("up", nx, ny, false);
+  EXPECT_EQ(r["tapped"], nullptr) << r.dump();
+  EXPECT_EQ(Scale(g, "Canvas/PlayerSelect"), 0.f);
+  EXPECT_EQ(g.State()["toast"]["text"], "") << "story 3's card said nothing";
+  g.Pointer("move", 360, 1270, false);
+  EXPECT_TRUE(GrownButtons(g).empty()) << GrownButtons(g)[0];
+}
