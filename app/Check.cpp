@@ -81,6 +81,13 @@ int RunCheck(const std::vector<std::string>& args) {
       }
     }
   }
+  // A control drawn fainter than the game lets a player tap would never take a tap.
+  for (auto* obj : scene.AllObjects())
+    if (plat::Scene::HasTapHandler(obj) && plat::Scene::GraphicAlpha(obj) < plat::Scene::kVisibleAlpha) {
+      std::cout << o.scene << ": " << plat::PathOf(obj) << ": alpha: a control fainter than "
+                << plat::Scene::kVisibleAlpha << " takes no taps\n";
+      ++missing;
+    }
   if (stats) {
     PrintContentStats(std::cout, dataDir, successDay);
   }

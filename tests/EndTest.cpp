@@ -117,6 +117,28 @@ TEST(EndScreen, StoryMode2EndingByMoralScore) {
   }
 }
 
+// The ending fades in over 3 s; its 继续 must not let the player skip a text not yet seen.
+TEST(EndScreen, TheEndingsContinueTakesTapsOnlyOnceItCanBeSeen) {
+  EndGame e;
+  e.LastDayEnd(2, 20);
+  auto* group = e.Obj("Canvas/EndingView")->GetComponent<plat::CanvasGroup>();
+  int faint = 0;
+  for (int frame = 0; frame < 600 && group->alpha() < plat::Scene::kVisibleAlpha; ++frame) {
+    if (e.Obj("Canvas/EndingView")->localScale().x == 1.f) {
+      ++faint;
+      json r = e.Tap("Canvas/EndingView/Continue");
+      ASSERT_FALSE(r["ok"].get<bool>()) << "alpha " << group->alpha();
+      EXPECT_EQ(r["error"], "cannot tap: not visible yet: Canvas/EndingView/Continue");
+      EXPECT_EQ(e.g.PointerTap("Canvas/EndingView/Continue")["tapped"], nullptr);
+    }
+    e.g.Cmd(R"({"cmd":"frames","n":1})");
+  }
+  EXPECT_GT(faint, 0) << "the ending was shown while still faint";
+  EXPECT_TRUE(Has(e.g.State()["views"], "EndingView")) << "the ending is still there";
+  EXPECT_EQ(e.g.PointerTap("Canvas/EndingView/Continue")["tapped"], "Canvas/EndingView/Continue");
+  EXPECT_TRUE(Has(e.g.State()["views"], "EndView"));
+}
+
 TEST(EndScreen, ShowAgainRestartsTheScrollAndExitWorksEarly) {
   EndGame e;
   plat::GameObject* msg = e.Obj("Canvas/EndView/Message");

@@ -283,6 +283,50 @@ TEST(Input, AControlThatGrowsOrGoesBetweenPressAndReleaseTakesNoTap) {
   }
 }
 
+TEST(Input, AControlTakesTapsOnlyOnceItCanBeSeen) {
+  struct Case {
+    const char* groupAlpha;  // of the control's parent group
+    const char* image;       // the control's own picture
+    bool takes;
+  } cases[] = {
+      {"0", "{}", false},
+      {"0.2", "{}", false},
+      {"0.49", "{}", false},
+      {"0.5", "{}", true},
+      {"1", "{}", true},
+      {"1", R"({"alpha": 0.3})", false},
+      {"0.8", R"({"alpha": 0.6})", false},  // 0.48 in all
+      {"1", R"({"color": "#ffffff40"})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("group ") + c.groupAlpha + ", picture " + c.image);
+    plat::Scene s;
+    ASSERT_TRUE(LoadScene(s, std::string(R"({"objects": [{"name": "View", "rect": {"fill": true},
+        "components": {"CanvasGroup": {"alpha": )") + c.groupAlpha + R"(}},
+        "children": [{"name": "Button", "rect": {"size": [200, 100]}, "onTap": "Probe.Tap",
+                      "components": {"Image": )" + c.image + R"(, "Probe": {}}}]}]})")
+                    .empty());
+    auto* button = s.Find("View/Button");
+    std::string why;
+    EXPECT_EQ(s.TapObject(button, &why), c.takes);
+    if (!c.takes) EXPECT_EQ(why, "not visible yet: View/Button");
+    EXPECT_EQ(s.TakesInput(button), c.takes);
+    s.Pointer(plat::Scene::PointerPhase::Down, button->WorldRect().Center(), true);
+    s.Pointer(plat::Scene::PointerPhase::Up, button->WorldRect().Center(), true);
+    EXPECT_EQ(button->GetComponent<Probe>()->taps, c.takes ? 2 : 0);
+  }
+
+  // What cannot be seen still catches the pointer: a clear cover that blocks input keeps taps off what is below.
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [
+    {"name": "Button", "rect": {"size": [200, 100]}, "onTap": "Probe.Tap", "components": {"Image": {}, "Probe": {}}},
+    {"name": "Cover", "rect": {"fill": true}, "components": {"Image": {"alpha": 0}, "CanvasGroup": {}}}]})")
+                  .empty());
+  std::string why;
+  EXPECT_FALSE(s.TapObject(s.Find("Button"), &why));
+  EXPECT_EQ(why, "input blocked by Cover");
+}
+
 TEST(Layout, AnchorsPivotsScaleAndColumns) {
   plat::Scene s;
   ASSERT_TRUE(LoadScene(s, R"({"objects": [

@@ -1,9 +1,15 @@
-// Fingers and the mouse on the real screens: no hover from touch, and a tap only where it was pressed.
+// Fingers and the mouse on the real screens: no hover from touch, a tap only where it was pressed, and
+// the checker's guard against controls too faint to tap.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Check.h"
 #include "ViewTestUtil.h"
 #include "platform/Schema.h"
 #include "ui/CuteButton.h"
@@ -73,4 +79,27 @@ TEST(Pointer, TheMouseStillHoversAndAReleaseElsewhereTapsNothing) {
   EXPECT_EQ(g.State()["toast"]["text"], "") << "story 3's card said nothing";
   g.Pointer("move", 360, 1270, false);
   EXPECT_TRUE(GrownButtons(g).empty()) << GrownButtons(g)[0];
+}
+
+// The designers' checker names a control drawn too faint to take taps, before a player meets it.
+TEST(Pointer, TheCheckerReportsAControlTooFaintToTap) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("holdout-faint-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Scenes");
+  std::ofstream(dir / "Scenes" / "faint.json") << R"({"objects": [
+    {"name": "Loader", "components": {"LoadData": {}}},
+    {"name": "Dim", "rect": {"fill": true}, "components": {"Image": {"alpha": 0.3}, "Description": {}}},
+    {"name": "Seen", "rect": {"size": [100, 100]}, "components": {"Image": {"alpha": 0.5}, "Description": {}}},
+    {"name": "FadesIn", "rect": {"size": [100, 100]}, "components": {"Image": {}, "CanvasGroup": {"alpha": 0}, "Description": {}}},
+    {"name": "Faded", "rect": {"size": [100, 100]},
+     "components": {"Text": {"text": "x", "color": "#00000010"}, "CanvasGroup": {"alpha": 0}, "Description": {}}}]})";
+  testing::internal::CaptureStdout();
+  int status = RunCheck({"--assets", dir.string(), "--data", FixturePath("dayend"), "--scene", "Scenes/faint"});
+  std::string out = testing::internal::GetCapturedStdout();
+  fs::remove_all(dir);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out,
+            "Scenes/faint: Dim: alpha: a control fainter than 0.5 takes no taps\n"
+            "Scenes/faint: Faded: alpha: a control fainter than 0.5 takes no taps\n")
+      << "a group that starts clear may fade in; the control's own picture or label may not be that faint";
 }

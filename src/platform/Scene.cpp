@@ -292,13 +292,29 @@ static bool Interactable(const GameObject* o) {
   return true;
 }
 
+float Scene::GraphicAlpha(const GameObject* o) {
+  uint8_t r, g, b, a = 255;
+  if (auto* i = o->GetComponent<Image>()) return ParseColor(i->color, r, g, b, a) ? i->alpha() * a / 255.f : i->alpha();
+  if (auto* t = o->GetComponent<Text>()) return ParseColor(t->color, r, g, b, a) ? t->alpha() * a / 255.f : t->alpha();
+  return 1.f;
+}
+
+float Scene::SeenAlpha(const GameObject* o) {
+  float alpha = GraphicAlpha(o);
+  for (const GameObject* g = o; g; g = g->parent())
+    if (auto* cg = g->GetComponent<CanvasGroup>()) alpha *= cg->alpha();
+  return alpha;
+}
+
 Scene::Hit Scene::HitTest(Vec2 p) {
   UpdateLayout();
   Hit h;
   HitWalk(root_.get(), p, h.graphic);
   for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) {
     if (HasTapHandler(g)) {
-      if (Interactable(g)) h.control = g;
+      if (!Interactable(g)) break;
+      if (SeenAlpha(g) < kVisibleAlpha) h.unseen = g;
+      else h.control = g;
       break;
     }
   }
@@ -332,6 +348,7 @@ bool Scene::TapObject(GameObject* target, std::string* why) {
   if (r.w <= 0 || r.h <= 0) return fail("has no area: " + PathOf(target));
   Hit h = HitTest(r.Center());
   if (h.control != target) {
+    if (h.unseen == target) return fail("not visible yet: " + PathOf(target));
     if (h.graphic) return fail("input blocked by " + PathOf(h.graphic));
     return fail("not reachable: " + PathOf(target));
   }

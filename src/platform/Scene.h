@@ -72,6 +72,7 @@ class Scene {
   struct Hit {
     GameObject* graphic = nullptr;  // what the pointer landed on
     GameObject* control = nullptr;  // the object that takes the tap (graphic or an ancestor)
+    GameObject* unseen = nullptr;   // the control there while it is too faint to be seen
   };
   Hit HitTest(Vec2 p);
   // Taps a control as a player would; false and why when hidden or covered.
@@ -91,6 +92,13 @@ class Scene {
   GameObject* Pointer(PointerPhase phase, Vec2 p, bool touch);
   // A finger's tap: a press and a release at one point.
   GameObject* TapAt(Vec2 p);
+  // Below this alpha (its alpha groups times its own picture's or label's) a control is too
+  // faint to be seen and takes no taps; it still catches the pointer, like anything drawn.
+  static constexpr float kVisibleAlpha = 0.5f;
+  // The object's own picture's (else label's) alpha, its colour's alpha included; 1 without either.
+  static float GraphicAlpha(const GameObject* o);
+  // GraphicAlpha times the alpha of every group from the object up.
+  static float SeenAlpha(const GameObject* o);
 
   // Changes that need a redraw bump this counter.
   static void Touch();
