@@ -3,7 +3,12 @@
 
 #include <random>
 
+#include "data/LoadChoiceData.h"
+#include "data/LoadEventData.h"
+#include "data/LoadPlayerData.h"
+#include "data/LoadRecordData.h"
 #include "data/TableCheck.h"
+#include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -12,6 +17,21 @@
 #include "platform/SaveFiles.h"
 #include "platform/SceneLoader.h"
 #include "platform/headless/Headless.h"
+#include "state/PlayerAttribute.h"
+
+void ResetProcessState() {
+  LoadEventData::getInstance().dbDictionary.clear();
+  LoadChoiceData::getInstance().dbDictionary.clear();
+  LoadRecordData::getInstance().dbDictionary.clear();
+  LoadPlayerData::getInstance().dbDictionary.clear();
+  PlayerAttribute::getInstance().InitAttribute();
+  plat::Random::ClearQueue();
+  plat::Input::Reset();
+  plat::Audio::TakePlayed();
+  plat::ClearLog();
+  plat::Prefs::Use(std::make_unique<plat::MemoryPrefs>());
+  plat::SaveFiles::Use(nullptr);
+}
 
 bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int& exitStatus) {
   opts_ = opts;

@@ -48,5 +48,9 @@ class Game {
 // more than the range holds); false otherwise.
 bool ParseNumber(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& out);
 
+// The tables, the survivor, the random queue, the keys, the sounds, the log and the
+// preference store live for the process; a fresh game in the same process starts them over.
+void ResetProcessState();
+
 // Parses the command line; false with a message on bad usage.
 bool ParseOptions(const std::vector<std::string>& args, GameOptions& opts, std::string& error);

@@ -8,6 +8,7 @@
 #include "Game.h"
 #include "SaveCommand.h"
 #include "Sim.h"
+#include "Tour.h"
 #include "platform/Log.h"
 #ifdef HOLDOUT_HAVE_SDL
 #include "platform/sdl/Desktop.h"
@@ -21,7 +22,8 @@ static void Usage() {
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
                "  holdout save export|import FILE [--prefs P] [--assets DIR] [--data DIR]\n"
                "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n"
-               "              [--check-invariants]\n";
+               "              [--check-invariants]\n"
+               "  holdout tour [--size WxH] [--out DIR] [--known FILE] [--assets DIR] [--seed N]\n";
 }
 
 int main(int argc, char** argv) {
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "check") return RunCheck({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "sim") return RunSim({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "save") return RunSave({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "tour") {
+#ifdef HOLDOUT_HAVE_SDL
+    plat::sdl::InstallTourRenderer();
+#endif
+    return RunTour({args.begin() + 1, args.end()});
+  }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     Usage();
     return 0;

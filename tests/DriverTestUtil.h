@@ -31,22 +31,6 @@
 #define HOLDOUT_TEST_FIXTURES "tests/fixtures"
 #endif
 
-// The tables and the survivor live for the process; a fresh game in the same test
-// process starts them over.
-inline void ResetProcessState() {
-  LoadEventData::getInstance().dbDictionary.clear();
-  LoadChoiceData::getInstance().dbDictionary.clear();
-  LoadRecordData::getInstance().dbDictionary.clear();
-  LoadPlayerData::getInstance().dbDictionary.clear();
-  PlayerAttribute::getInstance().InitAttribute();
-  plat::Random::ClearQueue();
-  plat::Input::Reset();
-  plat::Audio::TakePlayed();
-  plat::ClearLog();
-  plat::Prefs::Use(std::make_unique<plat::MemoryPrefs>());
-  plat::SaveFiles::Use(nullptr);
-}
-
 class TestGame {
  public:
   GameOptions opts;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Driver.h"
+#include "Tour.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PictureFile.h"
@@ -37,9 +38,11 @@ bool InitText(std::string& err) {
   return true;
 }
 
-// Draws the scene with the software renderer into a surface and saves it: the screen's shape,
-// sized so that the canvas is at the design resolution (one pixel per design unit).
-bool RenderToPng(Scene& scene, const std::string& font, const std::string& file, std::string& err) {
+// Draws the scene with the software renderer into a surface and saves it (when `file` is not
+// empty): the screen's shape, sized so that the canvas is at the design resolution (one pixel per
+// design unit). `labels` gets every label drawn and the room its text took.
+bool RenderToPng(Scene& scene, const std::string& font, const std::string& file, std::string& err,
+                 std::vector<DrawnLabel>* labels = nullptr) {
   if (!InitText(err)) return false;
   const CanvasFit& fit = scene.canvas();
   const int shotW = std::max(1, static_cast<int>(std::lround(fit.screen.x / fit.scale)));
@@ -55,11 +58,12 @@ bool RenderToPng(Scene& scene, const std::string& font, const std::string& file,
   if (ok) {
     {
       Painter painter(r, font);
+      painter.ReportLabels(labels);
       painter.Draw(scene, shotW, shotH);
       SDL_RenderFlush(r);
     }
     SDL_DestroyRenderer(r);
-    ok = WritePng(surf, file, err);
+    if (!file.empty()) ok = WritePng(surf, file, err);
   }
   SDL_FreeSurface(surf);
   return ok;
@@ -141,6 +145,19 @@ void InstallScreenshotHook(const std::string& fontOption) {
 
 bool CheckFontOption(const std::string& fontOption, std::string& error) {
   return fontOption.empty() || !PickFont(fontOption, error).empty();
+}
+
+void InstallTourRenderer() {
+  UseOffscreenSoftware();
+  SetTourRenderer([](Scene& scene, const std::string& file, std::vector<TourLabel>& labels, std::string& err) {
+    std::string font = PickFont("", err);
+    if (font.empty()) return false;
+    std::vector<DrawnLabel> drawn;
+    if (!RenderToPng(scene, font, file, err, &drawn)) return false;
+    labels.clear();
+    for (auto& d : drawn) labels.push_back({d.object, d.width, d.height});
+    return true;
+  });
 }
 
 int RunScreenshot(GameOptions opts) {

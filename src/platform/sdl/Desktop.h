@@ -17,5 +17,7 @@ std::string DefaultPrefsFile(std::string& why);
 void InstallScreenshotHook(const std::string& fontOption);
 // False, with the message to print, when `--font FILE` names no usable font.
 bool CheckFontOption(const std::string& fontOption, std::string& error);
+// Lets `holdout tour` draw each screen offscreen, measuring its labels with the real font.
+void InstallTourRenderer();
 
 }  // namespace plat::sdl

@@ -650,6 +650,11 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
     heights[li] = px * t.lineSpacing;
     total += heights[li];
   }
+  if (labels_) {
+    float widest = 0;
+    for (auto& ln : lines) widest = std::max(widest, ln.width);
+    labels_->push_back({o, widest / fit_.scale, total / fit_.scale});
+  }
   float y = f.y;
   if (t.valign == "middle") y = f.y + (f.h - total) / 2;
   else if (t.valign == "bottom") y = f.y + f.h - total;

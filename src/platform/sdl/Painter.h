@@ -61,6 +61,12 @@ class Fonts {
   std::map<std::pair<int, int>, TTF_Font*> faces_;
 };
 
+// The room a drawn label's text took, in design units: its widest line and all its lines.
+struct DrawnLabel {
+  GameObject* object;
+  float width, height;
+};
+
 class Painter {
  public:
   Painter(SDL_Renderer* r, const std::string& fontPath);
@@ -77,6 +83,8 @@ class Painter {
   Vec2 ToDesign(float px, float py) const;
   // Places a canvas of this size on an output of outW x outH pixels.
   void Fit(Vec2 canvas, int outW, int outH);
+  // Every label drawn from now on is added to `out` (null stops it).
+  void ReportLabels(std::vector<DrawnLabel>* out) { labels_ = out; }
 
  private:
   struct Frame {
@@ -101,6 +109,7 @@ class Painter {
   Fonts fonts_;
   CanvasFit fit_;
   SDL_Rect canvasClip_{0, 0, 0, 0};
+  std::vector<DrawnLabel>* labels_ = nullptr;
 
   // Least recently used caches: most recent at the front of the list.
   template <class Key> struct Cache {
