@@ -207,6 +207,12 @@ Reach ReachAt(plat::Scene& scene, plat::GameObject* control, plat::Vec2 p, plat:
   return Reach::Other;
 }
 
+bool ControlAbove(const plat::GameObject* g) {
+  for (; g; g = g->parent())
+    if (plat::Scene::HasTapHandler(g)) return true;
+  return false;
+}
+
 // Whether every point of the control lands on one picture (or a picture under it) that holds the
 // whole control: a view or panel drawn over it, so it is not on show at all.
 bool HiddenWhole(plat::Scene& scene, plat::GameObject* control, const plat::Rect& r) {
@@ -235,7 +241,8 @@ void CheckControls(plat::Scene& scene, std::vector<std::string>& out) {
       Reach reach = ReachAt(scene, o, {r.x + r.w * fx[i], r.y + r.h * fy[i]}, by);
       if (reach == Reach::Modal) modal = true;
       else if (reach == Reach::Control) reached = true;
-      else if (!over) over = by;
+      // Landing on another control is the overlap check's business.
+      else if (!over && !ControlAbove(by)) over = by;
     }
     if (modal) continue;  // under an open panel's backdrop: not meant to be tapped now
     // A backdrop that catches taps around a panel lies under that panel by design.
