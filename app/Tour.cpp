@@ -17,6 +17,7 @@
 #include "platform/Component.h"
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 #include "platform/headless/Headless.h"
 
@@ -95,9 +96,11 @@ std::string Quote(const std::string& text) {
 
 std::string PathTo(const plat::GameObject* o) { return plat::PathOf(o); }
 
-std::string Named(const plat::GameObject* o) {
+// A control's label for the details of a problem line (the line's key holds only paths, so a
+// relabelled control is still the same problem).
+std::string Labelled(const plat::GameObject* o) {
   std::string l = Label(o);
-  return PathTo(o) + (l.empty() ? "" : " " + Quote(l));
+  return l.empty() ? "unlabelled" : Quote(l);
 }
 
 // A rect as the driver writes it: [x, y, w, h] from the top left, y down, whole units.
@@ -180,9 +183,8 @@ void CheckText(plat::Scene& scene, const std::vector<TourLabel>* measured, std::
     ink.h = l.height;
     if (t->valign == "middle") ink.y = box.y + (box.h - ink.h) / 2;
     else if (t->valign == "top") ink.y = box.y + box.h - ink.h;
-    // A scroller taller or wider than the canvas moves its text through the screen on purpose.
-    plat::Vec2 canvas = CanvasSize(scene);
-    bool scroller = box.w > canvas.x + 1 || box.h > canvas.y + 1;
+    // A scroll moves its text through the screen on purpose.
+    bool scroller = scene.tweens().Moving(o);
     if (!scroller && ink.w > 0 && OutsideCanvas(scene, ink))
       out.push_back("text runs outside the canvas: " + PathTo(o) + " (" + text + " at " + Where(scene, ink) + ")");
     // The picture the label is written on (a page, a panel, a button) holds all of its lines.
@@ -249,9 +251,13 @@ void CheckControls(plat::Scene& scene, std::vector<std::string>& out) {
     if (CoversCanvas(scene, r)) continue;
     // Hidden whole behind a view or panel: not on show, so nothing to tap.
     if (!reached && HiddenWhole(scene, o, r)) continue;
-    if (OutsideCanvas(scene, r)) out.push_back("control outside the canvas: " + Named(o) + " (at " + Where(scene, r) + ")");
-    if (over) out.push_back("control under something that catches the pointer: " + Named(o) + " (under " + PathTo(over) + ")");
-    if (reached && GroupAlpha(o) <= 0.05f) out.push_back("control takes taps while it cannot be seen: " + Named(o));
+    if (OutsideCanvas(scene, r))
+      out.push_back("control outside the canvas: " + PathTo(o) + " (" + Labelled(o) + " at " + Where(scene, r) + ")");
+    if (over)
+      out.push_back("control under something that catches the pointer: " + PathTo(o) + " (" + Labelled(o) + " under " +
+                    PathTo(over) + ")");
+    if (reached && GroupAlpha(o) <= 0.05f)
+      out.push_back("control takes taps while it cannot be seen: " + PathTo(o) + " (" + Labelled(o) + ")");
     if (reached) live.push_back(o);
   }
   for (size_t i = 0; i < live.size(); ++i)
@@ -261,15 +267,16 @@ void CheckControls(plat::Scene& scene, std::vector<std::string>& out) {
       plat::Rect ra = a->WorldRect(), rb = b->WorldRect();
       if (CoversCanvas(scene, ra) || CoversCanvas(scene, rb)) continue;
       if (Overlap(ra, rb) >= 4)
-        out.push_back("controls overlap: " + Named(a) + " and " + Named(b) + " (at " + Where(scene, ra) + " and " +
-                      Where(scene, rb) + ")");
+        out.push_back("controls overlap: " + PathTo(a) + " and " + PathTo(b) + " (" + Labelled(a) + " at " +
+                      Where(scene, ra) + ", " + Labelled(b) + " at " + Where(scene, rb) + ")");
     }
   // A toast on show leaves every control that can be tapped in the clear.
   if (auto* tips = scene.FindWithTag("Tips"); tips && Shown(tips) && !Label(tips).empty()) {
     plat::Rect tr = tips->WorldRect();
     for (auto* c : live)
       if (!Below(c, tips) && Overlap(tr, c->WorldRect()) > 0)
-        out.push_back("toast covers a control: " + Named(c) + " (toast " + Quote(Label(tips)) + ")");
+        out.push_back("toast covers a control: " + PathTo(c) + " (" + Labelled(c) + " under the toast " +
+                      Quote(Label(tips)) + ")");
   }
 }
 

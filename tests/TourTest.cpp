@@ -67,7 +67,7 @@ TEST(TourChecks, EachFaultIsOneLineNamingWhatIsWrong) {
       {"a picture that catches the pointer lies over half a control",
        Button("Under", 100, 100, 200, 80) +
            R"(,{"name":"Sticker","rect":{"anchor":[0,0],"pivot":[0,0],"pos":[100,100],"size":[100,80]},"components":{"Image":{"color":"#ff0000"}}})",
-       "control under something that catches the pointer: Canvas/Under (under Canvas/Sticker)"},
+       "control under something that catches the pointer: Canvas/Under (unlabelled under Canvas/Sticker)"},
       {"a faded group still takes taps",
        R"({"name":"Fading","rect":{"fill":true},"components":{"CanvasGroup":{"alpha":0.01}},"children":[)" +
            Button("Ghost", 100, 100, 200, 80) + "]}",
@@ -133,6 +133,18 @@ TEST(TourChecks, WhatIsMeantToCoverControlsIsNoProblem) {
     auto problems = f.Check();
     EXPECT_TRUE(problems.empty()) << Joined(problems);
   }
+}
+
+TEST(TourChecks, TextScrollingThroughTheScreenMayStartOffIt) {
+  Fixture f(R"({"name":"Scroll","rect":{"anchor":[0,0],"pivot":[0,0],"pos":[60,-1100],"size":[600,1000]},
+                "components":{"Text":{"text":"停战的消息是从一台旧收音机里传出来的。","fontSize":34}}})");
+  plat::GameObject* scroll = f.scene.Find("Canvas/Scroll");
+  auto still = f.Check();
+  ASSERT_EQ(still.size(), 1u) << Joined(still);
+  EXPECT_EQ(still[0].substr(0, 43), "text runs outside the canvas: Canvas/Scroll");
+  plat::Anim::MoveWorldY(scroll, scroll->worldPosition().y + 1400, 30.f);
+  f.scene.Tick(1.f / 60);
+  EXPECT_TRUE(f.Check().empty()) << Joined(f.Check());
 }
 
 TEST(TourChecks, MenuAfterAReturnIsComparedWithTheFreshOneOverItsMovement) {

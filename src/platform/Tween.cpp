@@ -72,6 +72,15 @@ size_t TweenManager::activeCount() const {
   return n;
 }
 
+bool TweenManager::Moving(const GameObject* o) const {
+  for (auto& s : list_) {
+    if (s->killed || s->done || s->kind != "moveY") continue;
+    for (const GameObject* g = o; g; g = g->parent())
+      if (s->owner == g) return true;
+  }
+  return false;
+}
+
 void TweenManager::Clear() { list_.clear(); }
 
 namespace Anim {

@@ -47,6 +47,8 @@ class TweenManager {
   void KillFor(GameObject* o);
   void KillFor(GameObject* o, const std::string& kind);  // only that kind: "scale", "moveY", ...
   size_t activeCount() const;
+  // Whether a running animation moves the object or one above it (a scroll, a bob).
+  bool Moving(const GameObject* o) const;
   void Clear();
 
  private:
