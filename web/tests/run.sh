@@ -23,3 +23,5 @@ echo "web tests: a saved game between the desktop and the browser"
 node saves.mjs
 echo "web tests: touch and mouse on the story selection"
 node touch.mjs
+echo "web tests: the screen tour at 390x844 and 360x640"
+node tour.mjs
