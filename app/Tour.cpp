@@ -183,8 +183,9 @@ void CheckText(plat::Scene& scene, const std::vector<TourLabel>* measured, std::
     ink.h = l.height;
     if (t->valign == "middle") ink.y = box.y + (box.h - ink.h) / 2;
     else if (t->valign == "top") ink.y = box.y + box.h - ink.h;
-    // A scroll moves its text through the screen on purpose.
-    bool scroller = scene.tweens().Moving(o);
+    // A scroll moves its text through the screen on purpose, and may leave what was read above it.
+    plat::Vec2 canvas = CanvasSize(scene);
+    bool scroller = scene.tweens().Moving(o) || box.h > canvas.y + 1 || box.w > canvas.x + 1;
     if (!scroller && ink.w > 0 && OutsideCanvas(scene, ink))
       out.push_back("text runs outside the canvas: " + PathTo(o) + " (" + text + " at " + Where(scene, ink) + ")");
     // The picture the label is written on (a page, a panel, a button) holds all of its lines.
@@ -394,7 +395,7 @@ std::vector<Chapter> Walk() {
   const Commands toStories = {TapText("选择剧本"), Wait(1)};
   auto description = [&](int n) {
     std::string about = "Canvas/StorySelect/Card" + std::to_string(n) + "/About";
-    return Screen{"story " + std::to_string(n) + " description", {Key("Escape"), Wait(0.5), Tap(about), Wait(1)},
+    return Screen{"story " + std::to_string(n) + " description", {TapText("关闭"), Wait(0.5), Tap(about), Wait(1)},
                   Join({{kBoot}, toStories, {Tap(about), Wait(1)}})};
   };
   w.push_back({
@@ -403,7 +404,7 @@ std::vector<Chapter> Walk() {
       description(2),
       {"story 2 description last page", {TapText("下一页"), Wait(0.5), TapText("下一页"), Wait(0.5)}},
       description(3),
-      {"menu after story selection", {Key("Escape"), Wait(0.5), Key("Escape"), Wait(1)}, {kBoot}, true},
+      {"menu after story selection", {Key("Escape"), Wait(0.5), TapText("返回"), Wait(1)}, {kBoot}, true},
   });
   w.push_back({
       {"survivor selection", {TapText("新的生活"), Wait(1)}},
