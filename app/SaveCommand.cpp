@@ -8,7 +8,7 @@
 #include "platform/SaveFiles.h"
 #include "platform/Scene.h"
 #ifdef HOLDOUT_HAVE_SDL
-#include "platform/sdl/Desktop.h"
+#include "Desktop.h"
 #endif
 
 namespace {
@@ -33,7 +33,7 @@ int RunSave(const std::vector<std::string>& args) {
   opts.driver = true;
   if (opts.prefs.empty()) {
 #ifdef HOLDOUT_HAVE_SDL
-    opts.prefs = plat::sdl::DefaultPrefsFile(err);
+    opts.prefs = desktop::DefaultPrefsFile(err);
 #endif
     if (opts.prefs.empty()) return Usage("no --prefs, and no folder of the game's own (" + err + ")");
   }

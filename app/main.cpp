@@ -11,7 +11,7 @@
 #include "Tour.h"
 #include "platform/Log.h"
 #ifdef HOLDOUT_HAVE_SDL
-#include "platform/sdl/Desktop.h"
+#include "Desktop.h"
 #endif
 
 static void Usage() {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "save") return RunSave({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "tour") {
 #ifdef HOLDOUT_HAVE_SDL
-    plat::sdl::InstallTourRenderer();
+    desktop::InstallTourRenderer();
 #endif
     return RunTour({args.begin() + 1, args.end()});
   }
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     }
 #ifdef HOLDOUT_HAVE_SDL
     // A font asked for by name must be one, before the driver takes its first command.
-    if (std::string fontError; !plat::sdl::CheckFontOption(opts.font, fontError)) {
+    if (std::string fontError; !desktop::CheckFontOption(opts.font, fontError)) {
       std::cerr << fontError << '\n';
       return 2;
     }
@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
       return status;
     }
 #ifdef HOLDOUT_HAVE_SDL
-    plat::sdl::InstallScreenshotHook(opts.font);
+    desktop::InstallScreenshotHook(opts.font);
 #endif
     return RunDriverLoop(game.scene());
   }
 #ifdef HOLDOUT_HAVE_SDL
-  if (!opts.screenshot.empty()) return plat::sdl::RunScreenshot(opts);
-  return plat::sdl::RunDesktop(opts);
+  if (!opts.screenshot.empty()) return desktop::RunScreenshot(opts);
+  return desktop::RunDesktop(opts);
 #else
   std::cerr << "holdout: this build has no window or renderer (SDL2 was not found); "
                "play headless with --headless --driver\n";

@@ -1,5 +1,5 @@
 // The desktop game loop (window, input, audio, redraw on change) and offscreen screenshots.
-#include "platform/sdl/Desktop.h"
+#include "Desktop.h"
 #include "platform/sdl/PngWriter.h"
 
 #include <SDL.h>
@@ -24,7 +24,11 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPointer.h"
 
-namespace plat::sdl {
+namespace desktop {
+
+using namespace plat;
+using namespace plat::sdl;
+
 namespace {
 
 const char* const kTitle = "坚守 Holdout";
@@ -381,4 +385,4 @@ int RunDesktop(GameOptions opts) {
   return 0;
 }
 
-}  // namespace plat::sdl
+}  // namespace desktop

@@ -4,7 +4,7 @@
 
 #include "Game.h"
 
-namespace plat::sdl {
+namespace desktop {
 
 // Plays the game in a window until it is closed; returns the exit status.
 int RunDesktop(GameOptions opts);
@@ -20,4 +20,4 @@ bool CheckFontOption(const std::string& fontOption, std::string& error);
 // Lets `holdout tour` draw each screen offscreen, measuring its labels with the real font.
 void InstallTourRenderer();
 
-}  // namespace plat::sdl
+}  // namespace desktop
