@@ -41,6 +41,14 @@ struct Probe : plat::Component {
 plat::Registrar<Probe> probeReg("Probe", {plat::Field("label", &Probe::label), plat::Field("Other", &Probe::Other)},
                                 {plat::Method("Tap", &Probe::Tap), plat::Method("Add", &Probe::Add)});
 
+// A loader the others read on creation: registered to awake before them.
+struct EarlyProbe : plat::Component {
+  std::string label;
+  void Awake() override { g_trace.push_back("awake " + label); }
+};
+plat::Registrar<EarlyProbe> earlyProbeReg("EarlyProbe", {plat::Field("label", &EarlyProbe::label)}, {},
+                                          plat::AwakeOrder::First);
+
 std::vector<std::string> LoadScene(plat::Scene& s, const std::string& json) {
   plat::Scene::SetCurrent(&s);
   return plat::SceneLoader::LoadText(s, json, "test.json");
@@ -101,6 +109,18 @@ TEST(SceneLoader, SiblingsOfOneNameGetNumberedPaths) {
   s.Destroy(a);
   EXPECT_EQ(plat::PathOf(b), "List/Row") << "a row on its way out no longer counts";
   EXPECT_EQ(s.Find("List/Row"), b);
+}
+
+TEST(Lifecycle, ComponentsRegisteredFirstAwakeBeforeTheRestInSceneOrder) {
+  g_trace.clear();
+  plat::Scene s;
+  auto errors = LoadScene(s, R"({"objects": [
+    {"name": "A", "components": {"Probe": {"label": "a"}}},
+    {"name": "B", "components": {"EarlyProbe": {"label": "early b"}},
+     "children": [{"name": "C", "components": {"Probe": {"label": "c"}}}]},
+    {"name": "D", "components": {"EarlyProbe": {"label": "early d"}}}]})");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"awake early b", "awake early d", "awake a", "awake c"}));
 }
 
 TEST(Lifecycle, AwakeThenStartThenUpdateAndRemovalAtFrameEnd) {

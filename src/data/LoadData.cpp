@@ -28,7 +28,7 @@ void LoadData::Awake() {
   plat::Log(it != _LoadPlayerData->dbDictionary.end() ? it->second.name : std::string());
 }
 
-static plat::Registrar<LoadData> reg("LoadData", {});
+static plat::Registrar<LoadData> reg("LoadData", {}, {}, plat::AwakeOrder::First);
 
 // The tables as driver records: their ids in table order, and one row by id.
 namespace {

@@ -162,11 +162,12 @@ std::vector<Component*> Scene::Components(const std::string& typeName) const {
 }
 
 void Scene::AwakePending() {
-  // The table loader's creation step comes before every other one.
+  // Components registered to awake first (the loaders others read on creation) go before the rest.
   auto pending = std::move(toAwake_);
   toAwake_.clear();
-  std::stable_partition(pending.begin(), pending.end(),
-                        [](Component* c) { return c->typeDesc && c->typeDesc->name == "LoadData"; });
+  std::stable_partition(pending.begin(), pending.end(), [](Component* c) {
+    return c->typeDesc && c->typeDesc->awakeOrder == AwakeOrder::First;
+  });
   for (auto* c : pending) c->Awake();
 }
 

@@ -55,8 +55,13 @@ struct MethodDesc {
   std::function<json(void*, const json& args)> invoke;
 };
 
+// When a component's creation step runs among those created together: loaders that others read
+// from on creation declare First.
+enum class AwakeOrder { First, Normal };
+
 struct TypeDesc {
   std::string name;
+  AwakeOrder awakeOrder = AwakeOrder::Normal;  // components only
   std::vector<FieldDesc> fields;
   std::vector<MethodDesc> methods;
   std::function<std::unique_ptr<Component>()> create;  // components only
@@ -226,9 +231,11 @@ MethodDesc Method(const char* name, R (C::*fn)(A...)) {
 
 template <class C>
 struct Registrar {
-  Registrar(const char* name, std::vector<FieldDesc> fields, std::vector<MethodDesc> methods = {}) {
+  Registrar(const char* name, std::vector<FieldDesc> fields, std::vector<MethodDesc> methods = {},
+            AwakeOrder awakeOrder = AwakeOrder::Normal) {
     TypeDesc t;
     t.name = name;
+    t.awakeOrder = awakeOrder;
     t.fields = std::move(fields);
     t.methods = std::move(methods);
     t.create = [] { return std::unique_ptr<Component>(new C()); };
