@@ -120,9 +120,13 @@ TEST_P(Layout, GameViewStatusOnTopControlsBelowJournalBetween) {
   Call(R"({"component":"GuideController"})", "EnterGame");
   g.Advance(2);
 
-  // The first event's panel, centred over the whole view.
+  // The first event's panel, a little below the centre: clear of the care buttons above and the
+  // bottom bar below, on the shortest canvas too.
   plat::Rect panel = R("Canvas/GameView/ChoicePanel");
-  EXPECT_FLOAT_EQ(panel.y + panel.h / 2, ch / 2);
+  EXPECT_FLOAT_EQ(panel.y + panel.h / 2, ch / 2 - 38);
+  EXPECT_LE(panel.y + panel.h, R("Canvas/GameView/Status/EatButton").y);
+  plat::Rect endDay = R("Canvas/GameView/DayEnd");
+  EXPECT_GE(panel.y, endDay.y + endDay.h);
   EXPECT_GE(panel.y, 0);
   EXPECT_LE(panel.y + panel.h, ch);
   EXPECT_FLOAT_EQ(R("Canvas/GameView/PanelBG").h, ch);
@@ -171,7 +175,7 @@ TEST(LayoutDriver, SizeGivesTheCanvasAndRectsKeepToTheirEdges) {
   g.Cmd(R"({"cmd":"call","target":{"path":"Canvas/GameView/PanelBG"},"method":"Click","args":[]})");
   g.Advance(1);
   // The care buttons in the status bar at the top, 结束这一天 25 above the bottom.
-  EXPECT_FLOAT_EQ(rectOf("吃")[1], 138);
+  EXPECT_FLOAT_EQ(rectOf("吃")[1], 136);
   auto endDay = rectOf("结束这一天");
   EXPECT_FLOAT_EQ(endDay[1] + endDay[3], 1560 - 25);
 }
