@@ -231,10 +231,21 @@ bool HiddenWhole(plat::Scene& scene, plat::GameObject* control, const plat::Rect
 
 void CheckControls(plat::Scene& scene, std::vector<std::string>& out) {
   std::vector<plat::GameObject*> live;  // controls a tap reaches now
-  for (auto* o : scene.AllObjects()) {
+  const auto all = scene.AllObjects();     // in drawing order: a later object is drawn over an earlier one
+  // Backdrops that catch every tap on the canvas (an open panel's dimmer): whatever is drawn before
+  // one of them is under a modal panel, even where the panel itself, not the backdrop, covers it.
+  std::vector<size_t> backdrops;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (LiveControl(all[i]) && CoversCanvas(scene, all[i]->WorldRect())) backdrops.push_back(i);
+  for (size_t index = 0; index < all.size(); ++index) {
+    plat::GameObject* o = all[index];
     if (!LiveControl(o)) continue;
     plat::Rect r = o->WorldRect();
     if (r.w <= 0 || r.h <= 0) continue;
+    bool underBackdrop = false;
+    for (size_t b : backdrops)
+      if (b > index && !Below(o, all[b])) underBackdrop = true;
+    if (underBackdrop) continue;  // not meant to be tapped while that panel is open
     // The centre and the inner corners, where a finger might land.
     const float fx[] = {0.5f, 0.2f, 0.8f, 0.2f, 0.8f}, fy[] = {0.5f, 0.2f, 0.2f, 0.8f, 0.8f};
     bool modal = false, reached = false;
