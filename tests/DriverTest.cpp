@@ -176,7 +176,8 @@ TEST(Driver, PointerEventsLandWhereTheRectsSay) {
   EXPECT_EQ(g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/MenuView/HelpPopup"}})")["object"]["scale"], 1.0);
   EXPECT_TRUE(g.Cmd(R"({"cmd":"pointer","phase":"cancel"})")["ok"].get<bool>()) << "a cancel needs no point";
   EXPECT_EQ(g.Pointer("up", x, y, true)["tapped"], nullptr) << "a release with no press taps nothing";
-  EXPECT_EQ(g.Pointer("move", 1, 1, false), (json{{"ok", true}, {"control", nullptr}}));
+  EXPECT_EQ(g.Pointer("move", 1, 1, false), (json{{"ok", true}, {"control", "Canvas/MenuView/HelpPopup"}}))
+      << "the open help covers the screen: a tap anywhere closes it";
 }
 
 // The real process: the scene and its first frame exist before the first command.
