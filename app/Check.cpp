@@ -22,8 +22,10 @@ int RunCheck(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   bool stats = false;
   for (auto& a : args) {
-    if (a == "--stats") stats = true;
-    else rest.push_back(a);
+    if (a == "--stats")
+      stats = true;
+    else
+      rest.push_back(a);
   }
   std::string err;
   if (!ParseOptions(rest, o, err)) {
@@ -66,17 +68,17 @@ int RunCheck(const std::vector<std::string>& args) {
         why = known->second;
       }
       if (!file || !why.empty()) {
-        std::cout << where << "Image.sprite: " << (why.empty() ? "no picture " + img->sprite()
-                                                                : "picture " + img->sprite() + " cannot be drawn: " + why)
+        std::cout << where << "Image.sprite: "
+                  << (why.empty() ? "no picture " + img->sprite()
+                                  : "picture " + img->sprite() + " cannot be drawn: " + why)
                   << '\n';
         ++missing;
       }
     }
     if (auto* a = dynamic_cast<plat::AudioSource*>(c); a && !a->clip.empty()) {
       if (!plat::Resources::Resolve(a->clip, plat::Resources::AudioExts(), why)) {
-        std::cout << where << "AudioSource.clip: " << (why.empty() ? "no clip " + a->clip
-                                                                  : "clip " + a->clip + " cannot be used: " + why)
-                  << '\n';
+        std::cout << where << "AudioSource.clip: "
+                  << (why.empty() ? "no clip " + a->clip : "clip " + a->clip + " cannot be used: " + why) << '\n';
         ++missing;
       }
     }
@@ -88,9 +90,7 @@ int RunCheck(const std::vector<std::string>& args) {
                 << plat::Scene::kVisibleAlpha << " takes no taps\n";
       ++missing;
     }
-  if (stats) {
-    PrintContentStats(std::cout, dataDir, successDay);
-  }
+  if (stats) { PrintContentStats(std::cout, dataDir, successDay); }
   plat::Scene::SetCurrent(nullptr);
   return missing ? 1 : 0;
 }

@@ -76,14 +76,17 @@ int PrintContentStats(std::ostream& out, const std::filesystem::path& dataDir, i
       int board = 0, first = 0, follow = 0, lines = 0;
       for (auto& [id, e] : events.dbDictionary) {
         if (!ModeListHas(e.mode, mode) || !Overlaps(e.happenDaySlot, ph.first, ph.last)) continue;
-        if (e.type == 1) ++board;
-        else if (e.type == 2) ++first;
-        else ++follow;
+        if (e.type == 1)
+          ++board;
+        else if (e.type == 2)
+          ++first;
+        else
+          ++follow;
       }
       for (auto& [id, r] : records.dbDictionary)
         if (ModeListHas(r.mode, mode) && Overlaps(r.happenDaySlot, ph.first, ph.last)) ++lines;
-      out << "  " << ph.name << ": board " << board << ", first " << first << ", follow-up " << follow
-          << ", journal " << lines << "\n";
+      out << "  " << ph.name << ": board " << board << ", first " << first << ", follow-up " << follow << ", journal "
+          << lines << "\n";
     }
     // Days short of what every day needs: three board events and one first event that
     // need no choice to open them.
@@ -109,14 +112,29 @@ int PrintContentStats(std::ostream& out, const std::filesystem::path& dataDir, i
 
   // Mechanics: every one should be used somewhere.
   std::map<std::string, int> used;
-  const int codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 103, 104, 105, 106, 107,
-                       1000, 1001, 1002, 1003, 1004, 1005, 2001, 2003, 9001};
+  const int codes[] = {1,   2,   3,   4,   5,    6,    7,    8,    9,    10,   11,   12,   103,
+                       104, 105, 106, 107, 1000, 1001, 1002, 1003, 1004, 1005, 2001, 2003, 9001};
   for (int c : codes) used["value code " + std::to_string(c)] = 0;
-  for (const char* m : {"button condition 1 (gun)", "button condition 2 (buff 2003)", "displayOnly", "transition",
-                        "soundEffect", "overEvent", "mutexEvent", "repeatable first event", "once-only first event",
-                        "hasCondition on a board event", "hasCondition on a first event", "properties 1",
-                        "properties 2", "opening a board event", "opening a first event", "scheduling with a delay",
-                        "ending an event", "panel type 0", "panel type 1", "panel type 2"})
+  for (const char* m : {"button condition 1 (gun)",
+                        "button condition 2 (buff 2003)",
+                        "displayOnly",
+                        "transition",
+                        "soundEffect",
+                        "overEvent",
+                        "mutexEvent",
+                        "repeatable first event",
+                        "once-only first event",
+                        "hasCondition on a board event",
+                        "hasCondition on a first event",
+                        "properties 1",
+                        "properties 2",
+                        "opening a board event",
+                        "opening a first event",
+                        "scheduling with a delay",
+                        "ending an event",
+                        "panel type 0",
+                        "panel type 1",
+                        "panel type 2"})
     used[m] = 0;
   for (auto& [id, e] : events.dbDictionary) {
     if (e.type == 1 && Utf16Length(e.mutexEvent) >= 2) ++used["mutexEvent"];
@@ -149,9 +167,12 @@ int PrintContentStats(std::ostream& out, const std::filesystem::path& dataDir, i
     if (ParseIntPair(c.openEvent, oe, delay) && oe != 0) {
       auto it = events.dbDictionary.find(oe);
       if (it != events.dbDictionary.end()) {
-        if (it->second.type == 1) ++used["opening a board event"];
-        else if (it->second.type == 2 && delay == 0) ++used["opening a first event"];
-        else ++used["scheduling with a delay"];
+        if (it->second.type == 1)
+          ++used["opening a board event"];
+        else if (it->second.type == 2 && delay == 0)
+          ++used["opening a first event"];
+        else
+          ++used["scheduling with a delay"];
       }
     } else {
       auto pieces = Split(c.openEvent, '~');

@@ -252,8 +252,9 @@ int RunDesktop(GameOptions opts) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* win = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     opts.screenGiven ? opts.screenW : 540, opts.screenGiven ? opts.screenH : 960, flags);
+  SDL_Window* win =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.screenGiven ? opts.screenW : 540,
+                       opts.screenGiven ? opts.screenH : 960, flags);
   if (!win) {
     std::cerr << NoDisplayMessage(SDL_GetError()) << '\n';
     SDL_Quit();

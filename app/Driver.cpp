@@ -5,15 +5,15 @@
 #include <cmath>
 #include <iostream>
 
-#include "platform/JsonDepth.h"
 #include "platform/Component.h"
 #include "platform/Input.h"
+#include "platform/JsonDepth.h"
 #include "platform/LineBreak.h"
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/UI.h"
 #include "platform/headless/Headless.h"
 
@@ -50,8 +50,8 @@ struct Resolved {
 Resolved ResolveTarget(plat::Scene& scene, const json& t) {
   if (!t.is_object()) Fail("\"target\" must be an object");
   for (auto it = t.begin(); it != t.end(); ++it)
-    if (it.key() != "component" && it.key() != "index" && it.key() != "on" && it.key() != "tag" &&
-        it.key() != "path" && it.key() != "record")
+    if (it.key() != "component" && it.key() != "index" && it.key() != "on" && it.key() != "tag" && it.key() != "path" &&
+        it.key() != "record")
       Fail("unknown target key \"" + it.key() + "\"");
   Resolved r;
   if (t.contains("record")) {
@@ -168,14 +168,16 @@ json Driver::Handle(const json& cmd) {
     }
     if (name == "advance") {
       const json& s = Need(cmd, "seconds");
-      if (!s.is_number() || s.get<double>() < 0 || s.get<double>() > 36000) Fail("\"seconds\" must be a number from 0 to 36000");
+      if (!s.is_number() || s.get<double>() < 0 || s.get<double>() > 36000)
+        Fail("\"seconds\" must be a number from 0 to 36000");
       plat::headless::RunFrames(scene_, plat::headless::FramesFor(s.get<double>()));
       return {{"ok", true}, {"time", scene_.time()}};
     }
     if (name == "frames") {
       const json& n = Need(cmd, "n");
       int frames = -1;
-      if (!plat::JsonToInt(n, frames) || frames < 0 || frames > 2160000) Fail("\"n\" must be an integer from 0 to 2160000");
+      if (!plat::JsonToInt(n, frames) || frames < 0 || frames > 2160000)
+        Fail("\"n\" must be an integer from 0 to 2160000");
       plat::headless::RunFrames(scene_, frames);
       return {{"ok", true}, {"time", scene_.time()}};
     }
@@ -216,9 +218,7 @@ json Driver::Handle(const json& cmd) {
       return {{"ok", true}};
     }
     Fail("unknown command \"" + name + "\"");
-  } catch (const DriverError& e) {
-    return {{"ok", false}, {"error", e.what()}};
-  } catch (const std::exception& e) {
+  } catch (const DriverError& e) { return {{"ok", false}, {"error", e.what()}}; } catch (const std::exception& e) {
     return {{"ok", false}, {"error", std::string("internal error: ") + e.what()}};
   }
 }
@@ -239,8 +239,10 @@ json Driver::Tap(const json& cmd) {
       if (!hidden) hidden = o;
     }
     if (!target) {
-      if (hidden) target = hidden;  // reported below with the reason
-      else Fail("no control labelled \"" + want + "\"");
+      if (hidden)
+        target = hidden;  // reported below with the reason
+      else
+        Fail("no control labelled \"" + want + "\"");
     }
   } else {
     Resolved r = ResolveTarget(scene_, Need(cmd, "target"));
@@ -256,11 +258,16 @@ json Driver::Pointer(const json& cmd) {
   std::string phase = NeedString(cmd, "phase");
   using P = plat::Scene::PointerPhase;
   P p;
-  if (phase == "down") p = P::Down;
-  else if (phase == "move") p = P::Move;
-  else if (phase == "up") p = P::Up;
-  else if (phase == "cancel") p = P::Cancel;
-  else Fail("unknown phase \"" + phase + "\" (down, move, up, cancel)");
+  if (phase == "down")
+    p = P::Down;
+  else if (phase == "move")
+    p = P::Move;
+  else if (phase == "up")
+    p = P::Up;
+  else if (phase == "cancel")
+    p = P::Cancel;
+  else
+    Fail("unknown phase \"" + phase + "\" (down, move, up, cancel)");
   auto coord = [&](const char* key) {
     if (p == P::Cancel && !cmd.contains(key)) return 0.f;
     const json& v = Need(cmd, key);
@@ -304,13 +311,12 @@ json Driver::Call(const json& cmd) {
   }
   if (!m) Fail("unknown operation " + method + (r.type ? " on " + r.type->name : ""));
   if (args.size() != m->argc)
-    Fail(r.type->name + "." + method + " takes " + std::to_string(m->argc) + " argument(s), got " + std::to_string(args.size()));
+    Fail(r.type->name + "." + method + " takes " + std::to_string(m->argc) + " argument(s), got " +
+         std::to_string(args.size()));
   json result;
   try {
     result = m->invoke(r.instance, args);
-  } catch (const std::exception& e) {
-    Fail(r.type->name + "." + method + ": " + e.what());
-  }
+  } catch (const std::exception& e) { Fail(r.type->name + "." + method + ": " + e.what()); }
   return {{"ok", true}, {"result", result}};
 }
 

@@ -115,18 +115,36 @@ bool ParseOptions(const std::vector<std::string>& args, GameOptions& o, std::str
       return true;
     };
     std::string v;
-    if (a == "--headless") o.headless = true;
-    else if (a == "--driver") o.driver = true;
-    else if (a == "--dev") o.dev = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--assets") { if (!value(v)) return false; o.assets = v; }
-    else if (a == "--data") { if (!value(v)) return false; o.data = v; }
-    else if (a == "--prefs") { if (!value(v)) return false; o.prefs = v; }
-    else if (a == "--scene") { if (!value(v)) return false; o.scene = v; }
-    else if (a == "--font") { if (!value(v)) return false; o.font = v; }
-    else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
-    else if (a == "--driver-script") { if (!value(v)) return false; o.driverScript = v; }
-    else if (a == "--size" || a == "--window") {
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--driver")
+      o.driver = true;
+    else if (a == "--dev")
+      o.dev = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--assets") {
+      if (!value(v)) return false;
+      o.assets = v;
+    } else if (a == "--data") {
+      if (!value(v)) return false;
+      o.data = v;
+    } else if (a == "--prefs") {
+      if (!value(v)) return false;
+      o.prefs = v;
+    } else if (a == "--scene") {
+      if (!value(v)) return false;
+      o.scene = v;
+    } else if (a == "--font") {
+      if (!value(v)) return false;
+      o.font = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      o.screenshot = v;
+    } else if (a == "--driver-script") {
+      if (!value(v)) return false;
+      o.driverScript = v;
+    } else if (a == "--size" || a == "--window") {
       if (!value(v)) return false;
       if (!ParseSize(v, o.screenW, o.screenH)) {
         error = a + " wants WxH (100 to 16384 each), such as 390x844";

@@ -11,10 +11,10 @@
 
 struct GameOptions {
   std::filesystem::path assets = "assets";
-  std::filesystem::path data;   // folder holding the four tables instead of assets/Data
-  std::string prefs;            // SQLite file of the preference store; empty = default for the mode
+  std::filesystem::path data;  // folder holding the four tables instead of assets/Data
+  std::string prefs;           // SQLite file of the preference store; empty = default for the mode
   std::optional<uint64_t> seed;
-  bool dev = false;             // developer keys
+  bool dev = false;  // developer keys
   bool headless = false;
   bool driver = false;
   std::string scene = "Scenes/main";
@@ -22,12 +22,12 @@ struct GameOptions {
   // window opens at this size when it is given, else at 540x960.
   int screenW = 720, screenH = 1280;
   bool screenGiven = false;
-  plat::Insets safe;            // the parts of the screen the system covers (the web page reads them)
+  plat::Insets safe;  // the parts of the screen the system covers (the web page reads them)
   // Desktop
   bool fullscreen = false;
   std::string font;
-  std::string screenshot;       // write one frame to this PNG and exit
-  std::string driverScript;     // driver commands to play before the screenshot
+  std::string screenshot;    // write one frame to this PNG and exit
+  std::string driverScript;  // driver commands to play before the screenshot
 };
 
 class Game {

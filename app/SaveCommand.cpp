@@ -23,7 +23,8 @@ int Usage(const std::string& error) {
 }  // namespace
 
 int RunSave(const std::vector<std::string>& args) {
-  if (args.size() < 2 || (args[0] != "export" && args[0] != "import")) return Usage(args.empty() ? "" : "export or import?");
+  if (args.size() < 2 || (args[0] != "export" && args[0] != "import"))
+    return Usage(args.empty() ? "" : "export or import?");
   const std::string& op = args[0];
   const std::string file = args[1];
   GameOptions opts;

@@ -81,7 +81,8 @@ class Watch {
 
   int breaks() const { return breaks_; }
   void Summary() const {
-    std::printf("invariants: %d games, %ld steps, %d save round trips, %d breaks\n", games_, steps_, roundTrips_, breaks_);
+    std::printf("invariants: %d games, %ld steps, %d save round trips, %d breaks\n", games_, steps_, roundTrips_,
+                breaks_);
   }
 
  private:
@@ -173,16 +174,24 @@ class Bot {
       double mid = (lo + hi) / 2.0;
       switch (code) {
         case 2: s -= 0.4 * mid; break;
-        case 3: case 4: s += 2.0 * mid; break;
-        case 5: case 7: s += 1.5 * mid; break;
+        case 3:
+        case 4: s += 2.0 * mid; break;
+        case 5:
+        case 7: s += 1.5 * mid; break;
         case 6: s += 0.6 * mid; break;
-        case 8: case 9: case 10: case 11: case 12: s += 3 * mid; break;
-        case 103: case 104: s += 0.05 * mid; break;
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12: s += 3 * mid; break;
+        case 103:
+        case 104: s += 0.05 * mid; break;
         case 1000: s -= (lo != 0 || hi != 0) ? 60 : 0; break;
         case 1001: s += mid > 0 ? -5 * mid : (sv["injured"].get<double>() >= 1 ? -4 * mid : -50); break;
         case 1002: s += mid > 0 ? -5 * mid : (sv["sick"].get<double>() >= 1 ? -4 * mid : -50); break;
         case 1003: s += mid > 0 ? -6 : 4; break;
-        case 1004: case 1005: s += 1.5 * (mid + 1); break;
+        case 1004:
+        case 1005: s += 1.5 * (mid + 1); break;
         case 9001: s += 0.3 * mid; break;
         default: s += 0.2; break;
       }
@@ -332,13 +341,16 @@ class Bot {
       json pre = st["survivor"];
       if (trace_) {
         const json& b = pre["backpack"];
-        std::fprintf(stderr, "day %2d h%2d food %2d water %2d med %d band %d mat %2d hungry %2d thirsty %2d sick %.1f inj %.1f wound %d | garden %d well %d trap %d fence %d\n",
-                     pre["day"].get<int>(), pre["time"].get<int>(), b["foodCount"].get<int>(), b["waterCount"].get<int>(),
-                     b["medicineCount"].get<int>(), b["bandageCount"].get<int>(), b["materialCount"].get<int>(),
-                     pre["hungry"].get<int>(), pre["thirsty"].get<int>(), pre["sick"].get<double>(), pre["injured"].get<double>(),
-                     pre["hasWounded"].get<bool>() ? 1 : 0, st["facilities"]["garden"].value("facilityLevel", 0),
-                     st["facilities"]["well"].value("facilityLevel", 0), st["facilities"]["trap"].value("facilityLevel", 0),
-                     st["facilities"]["fence"].value("facilityLevel", 0));
+        std::fprintf(
+            stderr,
+            "day %2d h%2d food %2d water %2d med %d band %d mat %2d hungry %2d thirsty %2d sick %.1f inj %.1f wound %d "
+            "| garden %d well %d trap %d fence %d\n",
+            pre["day"].get<int>(), pre["time"].get<int>(), b["foodCount"].get<int>(), b["waterCount"].get<int>(),
+            b["medicineCount"].get<int>(), b["bandageCount"].get<int>(), b["materialCount"].get<int>(),
+            pre["hungry"].get<int>(), pre["thirsty"].get<int>(), pre["sick"].get<double>(),
+            pre["injured"].get<double>(), pre["hasWounded"].get<bool>() ? 1 : 0,
+            st["facilities"]["garden"].value("facilityLevel", 0), st["facilities"]["well"].value("facilityLevel", 0),
+            st["facilities"]["trap"].value("facilityLevel", 0), st["facilities"]["fence"].value("facilityLevel", 0));
       }
       Do({{"cmd", "call"}, {"target", {{"component", "OverDay"}}}, {"method", "OverThisDay"}, {"args", json::array()}});
       Advance(4.3);
@@ -426,8 +438,9 @@ class Bot {
 
 std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay) {
   const int W = 720, H = 420, L = 50, B = 40, T = 20, R = 130;
-  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(W) + "\" height=\"" +
-                  std::to_string(H) + "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"#f4efe2\"/>\n";
+  std::string s =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(W) + "\" height=\"" + std::to_string(H) +
+      "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"#f4efe2\"/>\n";
   auto x = [&](double d) { return L + (W - L - R) * d / maxDay; };
   auto y = [&](double p) { return H - B - (H - B - T) * p; };
   s += "<line x1=\"" + std::to_string(L) + "\" y1=\"" + std::to_string(y(0)) + "\" x2=\"" + std::to_string(x(maxDay)) +
@@ -435,7 +448,8 @@ std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay)
   s += "<line x1=\"" + std::to_string(L) + "\" y1=\"" + std::to_string(y(0)) + "\" x2=\"" + std::to_string(L) +
        "\" y2=\"" + std::to_string(y(1)) + "\" stroke=\"#2b2622\"/>\n";
   for (int d = 0; d <= maxDay; d += 10)
-    s += "<text x=\"" + std::to_string(x(d) - 6) + "\" y=\"" + std::to_string(H - B + 16) + "\">" + std::to_string(d) + "</text>\n";
+    s += "<text x=\"" + std::to_string(x(d) - 6) + "\" y=\"" + std::to_string(H - B + 16) + "\">" + std::to_string(d) +
+         "</text>\n";
   for (int p = 0; p <= 100; p += 25)
     s += "<text x=\"10\" y=\"" + std::to_string(y(p / 100.0) + 4) + "\">" + std::to_string(p) + "%</text>\n";
   const char* colours[] = {"#8c3b2a", "#6b6b47", "#2b5d7a", "#b07d2b", "#5a3a6b", "#2b2622"};
@@ -480,18 +494,30 @@ std::set<std::string> TouchedByEntry(int eventId) {
   for (const std::string& piece : Split(row->second.dataChangeType, '|')) {
     int code = 0;
     if (!ParseInt(piece, code)) continue;
-    if (code >= 3 && code <= 12) out.insert(PlayerAttribute::BackpackKey(code));
-    else if (code >= 103 && code <= 107) out.insert(PlayerAttribute::BackpackKey(code - 100));
-    else if (code == 1) out.insert("day");
-    else if (code == 2) out.insert("time");
-    else if (code == 1000) out.insert("isDie");
-    else if (code == 1001) out.insert("injured");
-    else if (code == 1002) out.insert("sick");
-    else if (code == 1003) out.insert("hasWounded");
-    else if (code == 1004) out.insert("hungry");
-    else if (code == 1005) out.insert("thirsty");
-    else if (code == 2001 || code == 2003) out.insert("buffs");
-    else if (code == 9001) out.insert("goodAndEvil");
+    if (code >= 3 && code <= 12)
+      out.insert(PlayerAttribute::BackpackKey(code));
+    else if (code >= 103 && code <= 107)
+      out.insert(PlayerAttribute::BackpackKey(code - 100));
+    else if (code == 1)
+      out.insert("day");
+    else if (code == 2)
+      out.insert("time");
+    else if (code == 1000)
+      out.insert("isDie");
+    else if (code == 1001)
+      out.insert("injured");
+    else if (code == 1002)
+      out.insert("sick");
+    else if (code == 1003)
+      out.insert("hasWounded");
+    else if (code == 1004)
+      out.insert("hungry");
+    else if (code == 1005)
+      out.insert("thirsty");
+    else if (code == 2001 || code == 2003)
+      out.insert("buffs");
+    else if (code == 9001)
+      out.insert("goodAndEvil");
   }
   return out;
 }
@@ -593,16 +619,25 @@ int RunSim(const std::vector<std::string>& args) {
       mode = static_cast<int>(n);
     } else if (a == "--player") {
       std::string p = args[++i];
-      if (p == "all") players = {1, 2, 3, 4, 5, 6};
-      else if (ParseNumber(p, 1, 6, n)) players = {static_cast<int>(n)};
-      else return usage("--player wants a survivor from 1 to 6, or all");
+      if (p == "all")
+        players = {1, 2, 3, 4, 5, 6};
+      else if (ParseNumber(p, 1, 6, n))
+        players = {static_cast<int>(n)};
+      else
+        return usage("--player wants a survivor from 1 to 6, or all");
     } else if (a == "--seed") {
-      if (!ParseNumber(args[++i], 0, UINT64_MAX, seed)) return usage("--seed wants a whole number from 0 to 18446744073709551615");
-    } else if (a == "--strategy") strategy = args[++i];
-    else if (a == "--plot") plot = args[++i];
-    else if (a == "--trace") trace = true;
-    else if (a == "--check-invariants") checkInvariants = true;
-    else rest.push_back(a);
+      if (!ParseNumber(args[++i], 0, UINT64_MAX, seed))
+        return usage("--seed wants a whole number from 0 to 18446744073709551615");
+    } else if (a == "--strategy")
+      strategy = args[++i];
+    else if (a == "--plot")
+      plot = args[++i];
+    else if (a == "--trace")
+      trace = true;
+    else if (a == "--check-invariants")
+      checkInvariants = true;
+    else
+      rest.push_back(a);
   }
   if (strategy != "random" && strategy != "careful") return usage("--strategy is random or careful");
   GameOptions opts;
@@ -633,19 +668,23 @@ int RunSim(const std::vector<std::string>& args) {
       maxDay = std::max(maxDay, o.day);
       byPlayer[player].push_back(o);
       // Back to the menu for the next game, as after an end screen.
-      bot.Do({{"cmd", "call"}, {"target", {{"component", "EndController"}}}, {"method", "Exit"}, {"args", json::array()}});
+      bot.Do(
+          {{"cmd", "call"}, {"target", {{"component", "EndController"}}}, {"method", "Exit"}, {"args", json::array()}});
       bot.Advance(0.1);
       if (!watch) plat::TakeLogLines();
     }
   }
-  std::cout << "strategy " << strategy << ", mode " << mode << ", " << games << " games per survivor, seed " << seed << "\n";
+  std::cout << "strategy " << strategy << ", mode " << mode << ", " << games << " games per survivor, seed " << seed
+            << "\n";
   std::cout << "survivor  survived  rate    causes of death\n";
   for (auto& [player, list] : byPlayer) {
     int won = 0;
     std::map<std::string, int> causes;
     for (auto& o : list) {
-      if (o.survived) ++won;
-      else ++causes[o.cause];
+      if (o.survived)
+        ++won;
+      else
+        ++causes[o.cause];
     }
     std::printf("%8d  %8d  %5.1f%%  ", player, won, list.empty() ? 0.0 : 100.0 * won / list.size());
     for (auto& [c, n] : causes) std::cout << c << " " << n << "  ";

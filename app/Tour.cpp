@@ -143,9 +143,12 @@ TourLabel Estimate(plat::GameObject* o, const plat::Text& t) {
     float fs = run.size > 0 ? run.size : t.fontSize;
     for (uint32_t cp : plat::DecodeUtf8(run.text)) {
       float w = cp == '\n' ? 0 : plat::EstimateCharWidth(cp, fs);
-      if (cp == '\n') line = 0;
-      else if (t.wrap && line > 0 && line + w > size.x) line = w;
-      else line += w;
+      if (cp == '\n')
+        line = 0;
+      else if (t.wrap && line > 0 && line + w > size.x)
+        line = w;
+      else
+        line += w;
       widest = std::max(widest, line);
     }
   }
@@ -178,11 +181,15 @@ void CheckText(plat::Scene& scene, const std::vector<TourLabel>* measured, std::
     // Where the lines land: the label's alignment places them in its box.
     plat::Rect ink = box;
     ink.w = l.width;
-    if (t->align == "center") ink.x = box.x + (box.w - ink.w) / 2;
-    else if (t->align == "right") ink.x = box.x + box.w - ink.w;
+    if (t->align == "center")
+      ink.x = box.x + (box.w - ink.w) / 2;
+    else if (t->align == "right")
+      ink.x = box.x + box.w - ink.w;
     ink.h = l.height;
-    if (t->valign == "middle") ink.y = box.y + (box.h - ink.h) / 2;
-    else if (t->valign == "top") ink.y = box.y + box.h - ink.h;
+    if (t->valign == "middle")
+      ink.y = box.y + (box.h - ink.h) / 2;
+    else if (t->valign == "top")
+      ink.y = box.y + box.h - ink.h;
     // A scroll moves its text through the screen on purpose, and may leave what was read above it.
     plat::Vec2 canvas = CanvasSize(scene);
     bool scroller = scene.tweens().Moving(o) || box.h > canvas.y + 1 || box.w > canvas.x + 1;
@@ -231,7 +238,7 @@ bool HiddenWhole(plat::Scene& scene, plat::GameObject* control, const plat::Rect
 
 void CheckControls(plat::Scene& scene, std::vector<std::string>& out) {
   std::vector<plat::GameObject*> live;  // controls a tap reaches now
-  const auto all = scene.AllObjects();     // in drawing order: a later object is drawn over an earlier one
+  const auto all = scene.AllObjects();  // in drawing order: a later object is drawn over an earlier one
   // Backdrops that catch every tap on the canvas (an open panel's dimmer): whatever is drawn before
   // one of them is under a modal panel, even where the panel itself, not the backdrop, covers it.
   std::vector<size_t> backdrops;
@@ -253,10 +260,13 @@ void CheckControls(plat::Scene& scene, std::vector<std::string>& out) {
     for (int i = 0; i < 5; ++i) {
       plat::GameObject* by = nullptr;
       Reach reach = ReachAt(scene, o, {r.x + r.w * fx[i], r.y + r.h * fy[i]}, by);
-      if (reach == Reach::Modal) modal = true;
-      else if (reach == Reach::Control) reached = true;
+      if (reach == Reach::Modal)
+        modal = true;
+      else if (reach == Reach::Control)
+        reached = true;
       // Landing on another control is the overlap check's business.
-      else if (!over && !ControlAbove(by)) over = by;
+      else if (!over && !ControlAbove(by))
+        over = by;
     }
     if (modal) continue;  // under an open panel's backdrop: not meant to be tapped now
     // A backdrop that catches taps around a panel lies under that panel by design.
@@ -374,10 +384,11 @@ const std::string kUpgradeWait = Wait(2.3);  // the upgrade's fade out and in
 // and the first event answered.
 Commands IntoDayOne(int story) {
   Commands pick = story == 1 ? Commands{TapText("新的生活"), Wait(1)}
-                             : Commands{TapText("选择剧本"), Wait(1), Tap("Canvas/StorySelect/Card" + std::to_string(story)), Wait(1)};
+                             : Commands{TapText("选择剧本"), Wait(1),
+                                        Tap("Canvas/StorySelect/Card" + std::to_string(story)), Wait(1)};
   return Join({pick,
-               {Tap("Canvas/PlayerSelect/Survivor1"), Wait(0.5), Tap(kConfirm), Wait(35), Tap("Canvas/GuideView/Continue"),
-                Wait(2), Tap(kChoice3), Wait(1), Tap(kFinish), Wait(1)}});
+               {Tap("Canvas/PlayerSelect/Survivor1"), Wait(0.5), Tap(kConfirm), Wait(35),
+                Tap("Canvas/GuideView/Continue"), Wait(2), Tap(kChoice3), Wait(1), Tap(kFinish), Wait(1)}});
 }
 
 // A facility's tile and panels in each of their states, from unbuilt to harvest.
@@ -390,8 +401,10 @@ void FacilityScreens(Chapter& ch, const std::string& name, const std::string& co
   if (ready.is_null()) return;
   ch.push_back({name + " expense panel", {enough, Tap(tile + "/State"), Wait(0.5)}});
   ch.push_back({name + " in use", {Tap("Canvas/GameView/" + component + "ExpendPanel/Box/Confirm"), Wait(0.5)}});
-  ch.push_back({name + " harvest panel", {SetOn(component, ready), Call(component, "Refresh"), Tap(tile + "/State"), Wait(0.5)}});
-  ch.push_back({name + " after the harvest", {Tap("Canvas/GameView/" + component + "HarvestPanel/Box/Confirm"), Wait(1.2)}});
+  ch.push_back({name + " harvest panel",
+                {SetOn(component, ready), Call(component, "Refresh"), Tap(tile + "/State"), Wait(0.5)}});
+  ch.push_back(
+      {name + " after the harvest", {Tap("Canvas/GameView/" + component + "HarvestPanel/Box/Confirm"), Wait(1.2)}});
 }
 
 std::vector<Chapter> Walk() {
@@ -406,7 +419,8 @@ std::vector<Chapter> Walk() {
   const Commands toStories = {TapText("选择剧本"), Wait(1)};
   auto description = [&](int n) {
     std::string about = "Canvas/StorySelect/Card" + std::to_string(n) + "/About";
-    return Screen{"story " + std::to_string(n) + " description", {TapText("关闭"), Wait(0.5), Tap(about), Wait(1)},
+    return Screen{"story " + std::to_string(n) + " description",
+                  {TapText("关闭"), Wait(0.5), Tap(about), Wait(1)},
                   Join({{kBoot}, toStories, {Tap(about), Wait(1)}})};
   };
   w.push_back({
@@ -420,11 +434,14 @@ std::vector<Chapter> Walk() {
   w.push_back({
       {"survivor selection", {TapText("新的生活"), Wait(1)}},
       {"survivor detail", {Tap("Canvas/PlayerSelect/Survivor1"), Wait(0.5)}},
-      {"menu after survivor selection", {Tap("Canvas/PlayerSelect/PlayerPanel/Box/Cancel"), Wait(0.5), Key("Escape"), Wait(1)},
-       {kBoot}, true},
+      {"menu after survivor selection",
+       {Tap("Canvas/PlayerSelect/PlayerPanel/Box/Cancel"), Wait(0.5), Key("Escape"), Wait(1)},
+       {kBoot},
+       true},
   });
   Chapter day = {
-      {"narration", {TapText("新的生活"), Wait(1), Tap("Canvas/PlayerSelect/Survivor1"), Wait(0.5), Tap(kConfirm), Wait(3)}},
+      {"narration",
+       {TapText("新的生活"), Wait(1), Tap("Canvas/PlayerSelect/Survivor1"), Wait(0.5), Tap(kConfirm), Wait(3)}},
       {"narration end", {Wait(32)}},
       {"choice panel", {Tap("Canvas/GuideView/Continue"), Wait(2)}},
       {"finish panel", {Tap(kChoice3), Wait(1)}},
@@ -439,24 +456,30 @@ std::vector<Chapter> Walk() {
   const std::string fenceUpgrade = "Canvas/GameView/Shelter/Fence/Upgrade";
   const std::string enough = Survivor({{"time", 6}, {"backpack", {{"materialCount", 30}}}});
   day.push_back({"fence level 2 upgrade panel", {enough, Tap(fenceUpgrade), Wait(0.5)}});
-  day.push_back({"fence at its top level",
-                 {Tap(kUpgradeConfirm), kUpgradeWait, enough, Tap(fenceUpgrade), Wait(0.5), Tap(kUpgradeConfirm), kUpgradeWait}});
-  day.push_back({"upgrade panel without material", {Survivor({{"time", 6}, {"backpack", {{"materialCount", 0}}}}),
-                                                    Tap("Canvas/GameView/Shelter/Garden/Upgrade"), Wait(0.5)}});
+  day.push_back(
+      {"fence at its top level",
+       {Tap(kUpgradeConfirm), kUpgradeWait, enough, Tap(fenceUpgrade), Wait(0.5), Tap(kUpgradeConfirm), kUpgradeWait}});
+  day.push_back({"upgrade panel without material",
+                 {Survivor({{"time", 6}, {"backpack", {{"materialCount", 0}}}}),
+                  Tap("Canvas/GameView/Shelter/Garden/Upgrade"), Wait(0.5)}});
   day.push_back({"toast", {Tap(kUpgradeConfirm), Wait(0.6)}});
-  day.push_back({"exit panel", {Tap("Canvas/GameView/FacilityPanel/Box/Cancel"), Wait(1.5), TapText("菜单"), Wait(0.5)}});
+  day.push_back(
+      {"exit panel", {Tap("Canvas/GameView/FacilityPanel/Box/Cancel"), Wait(1.5), TapText("菜单"), Wait(0.5)}});
   day.push_back({"menu after the exit panel", {Tap(kLeave), Wait(1)}, {kLeaveNow, Wait(1)}, true});
   w.push_back(day);
 
   w.push_back({
       {"day end", Join({IntoDayOne(1), {Tap(kEndDay), Wait(1.5)}})},
       {"next day with a toast", {Wait(3.1)}},
-      {"menu after leaving day 2", {kClosePanel, Wait(0.5), TapText("菜单"), Wait(0.5), Tap(kLeave), Wait(1)}, {kLeaveNow, Wait(1)},
+      {"menu after leaving day 2",
+       {kClosePanel, Wait(0.5), TapText("菜单"), Wait(0.5), Tap(kLeave), Wait(1)},
+       {kLeaveNow, Wait(1)},
        true},
       {"new game panel", {TapText("新的生活"), Wait(0.5)}},
       {"menu after the new game panel", {Tap("Canvas/NewGamePanel/Box/Cancel"), Wait(0.5)}, {kBoot}, true},
       {"game view after continuing", {TapText("继续"), Wait(1.5)}},
-      {"death", {kClosePanel, Wait(0.5), Survivor({{"hungry", -2}, {"backpack", {{"foodCount", 0}}}}), Tap(kEndDay), Wait(2)}},
+      {"death",
+       {kClosePanel, Wait(0.5), Survivor({{"hungry", -2}, {"backpack", {{"foodCount", 0}}}}), Tap(kEndDay), Wait(2)}},
       {"menu after death", {Wait(8)}, {kBoot}, true},
   });
   w.push_back({
@@ -598,8 +621,9 @@ class Tour {
   static Commands LongJournal() {
     std::vector<std::string> lines;
     for (auto& [id, row] : LoadRecordData::getInstance().dbDictionary) lines.push_back(row.record);
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const std::string& a, const std::string& b) { return plat::Utf16Length(a) > plat::Utf16Length(b); });
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+      return plat::Utf16Length(a) > plat::Utf16Length(b);
+    });
     if (lines.size() > 6) lines.resize(6);
     Commands out;
     for (auto& l : lines) out.push_back(Call("Record", "DisplayRecord", json::array({l})));
@@ -609,7 +633,8 @@ class Tour {
   static std::string Brief(const std::string& cmd) {
     json c = json::parse(cmd);
     std::string name = c["cmd"].get<std::string>();
-    if (c.contains("target") && c["target"].contains("path")) return name + " " + c["target"]["path"].get<std::string>();
+    if (c.contains("target") && c["target"].contains("path"))
+      return name + " " + c["target"]["path"].get<std::string>();
     if (c.contains("text")) return name + " " + c["text"].get<std::string>();
     if (c.contains("key")) return name + " " + c["key"].get<std::string>();
     if (c.contains("method")) return name + " " + c["method"].get<std::string>();
@@ -622,13 +647,15 @@ class Tour {
     std::vector<TourLabel> labels;
     bool measured = false;
     if (g_renderer) {
-      std::string file = opts_.out.empty() ? "" : (std::filesystem::path(opts_.out) / FileName(screens_, s.name)).string();
+      std::string file =
+          opts_.out.empty() ? "" : (std::filesystem::path(opts_.out) / FileName(screens_, s.name)).string();
       std::string err;
       measured = g_renderer(scene, file, labels, err);
       if (!measured) Report(s.name, "cannot draw the screen: " + err);
     }
     for (auto& p : CheckScreen(scene, measured ? &labels : nullptr)) Report(s.name, p);
-    if (screens_ == 1) fresh_ = SamplePlacements(scene, kSampleFrames);
+    if (screens_ == 1)
+      fresh_ = SamplePlacements(scene, kSampleFrames);
     else if (s.menu && reached)
       for (auto& p : ComparePlacements(fresh_, SamplePlacements(scene, kSampleFrames))) Report(s.name, p);
   }
@@ -721,8 +748,8 @@ std::vector<std::string> ComparePlacements(const Placements& fresh, const Placem
     bool resized = beyond(p.low.w, p.high.w, f.low.w, f.high.w) || beyond(p.low.h, p.high.h, f.low.h, f.high.h);
     if (!moved && !resized) continue;
     std::ostringstream s;
-    s << (moved ? "moved: " : "resized: ") << path << " (x " << std::lround(p.low.x) << ".." << std::lround(p.high.x) << " y "
-      << std::lround(p.low.y) << ".." << std::lround(p.high.y) << " size " << std::lround(p.high.w) << 'x'
+    s << (moved ? "moved: " : "resized: ") << path << " (x " << std::lround(p.low.x) << ".." << std::lround(p.high.x)
+      << " y " << std::lround(p.low.y) << ".." << std::lround(p.high.y) << " size " << std::lround(p.high.w) << 'x'
       << std::lround(p.high.h) << "; belongs at x " << std::lround(f.low.x) << ".." << std::lround(f.high.x) << " y "
       << std::lround(f.low.y) << ".." << std::lround(f.high.y) << " size " << std::lround(f.high.w) << 'x'
       << std::lround(f.high.h) << ')';

@@ -28,8 +28,8 @@ std::vector<std::string> CheckScreen(plat::Scene& scene, const std::vector<TourL
 // Where every object sits, over a few seconds of frames: the main menu as a fresh start
 // shows it, so a menu after a return can be compared with it.
 struct Placement {
-  plat::Rect low, high;       // the smallest and largest x, y, w, h seen
-  bool placed = false;        // under no view hidden at scale 0 (its rect means something)
+  plat::Rect low, high;  // the smallest and largest x, y, w, h seen
+  bool placed = false;   // under no view hidden at scale 0 (its rect means something)
   bool everVisible = false;
 };
 using Placements = std::map<std::string, Placement>;

@@ -21,7 +21,8 @@ static void Usage() {
                "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
                "  holdout save export|import FILE [--prefs P] [--assets DIR] [--data DIR]\n"
-               "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot FILE.svg]\n"
+               "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot "
+               "FILE.svg]\n"
                "              [--check-invariants]\n"
                "  holdout tour [--size WxH] [--out DIR] [--known FILE] [--assets DIR] [--seed N]\n";
 }

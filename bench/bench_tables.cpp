@@ -29,8 +29,8 @@ std::string MakeChoiceTable(size_t targetBytes) {
          std::to_string(k == 0 ? 1 : 2) + "|" + descriptions[k] + ",撬开柜子|离开这里|再找找看," +
          std::to_string(id + 1) + "|" + std::to_string(id + 2) + "|" + std::to_string(id + 3) + ",0|1|0,0|" +
          std::to_string(id + 4) + "|0,3|4|2|1001,1~3|-2~-1|2~2|0~1," + std::to_string(id % 7) + "," +
-         std::to_string(id % 11) + "~" + std::to_string(k) + "," + std::to_string(id % 13) + "," + records[k] +
-         ",0," + std::to_string(k == 1) + "," + (k == 2 ? "door~0.5" : "0") + ",\n";
+         std::to_string(id % 11) + "~" + std::to_string(k) + "," + std::to_string(id % 13) + "," + records[k] + ",0," +
+         std::to_string(k == 1) + "," + (k == 2 ? "door~0.5" : "0") + ",\n";
   }
   return t;
 }

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = lf == std::string::npos ? in.size() + 1 : lf + 1;
     auto cmd = nlohmann::json::parse(line, nullptr, false);
     if (cmd.is_object()) {
-      if (cmd.contains("seconds") && cmd["seconds"].is_number() && cmd["seconds"].get<double>() > 5)
-        cmd["seconds"] = 5;
+      if (cmd.contains("seconds") && cmd["seconds"].is_number() && cmd["seconds"].get<double>() > 5) cmd["seconds"] = 5;
       if (cmd.contains("n") && cmd["n"].is_number() && cmd["n"].get<double>() > 300) cmd["n"] = 300;
       // No files from fuzzed input: the screenshot command writes where it is told.
       if (cmd.contains("cmd") && cmd["cmd"] == "screenshot") continue;

@@ -33,10 +33,20 @@ TEST(Canvas, HeightFollowsTheScreenWithinItsLimitsAndSitsInTheSafeArea) {
       {"the shortest canvas", {720, 1152}, {}, 1152, 1, 0, 0},
       {"shorter than the limit: bars at the sides", {720, 960}, {}, 1152, 960.f / 1152, 60, 0},
       {"a landscape phone", {844, 390}, {}, 1152, 390.f / 1152, (844 - 720 * 390.f / 1152) / 2, 0},
-      {"taller than the limit: bars above and below", {300, 1000}, {}, 1600, 300.f / 720, 0,
+      {"taller than the limit: bars above and below",
+       {300, 1000},
+       {},
+       1600,
+       300.f / 720,
+       0,
        (1000 - 1600 * 300.f / 720) / 2},
       // 763 / 390 * 720 is 1408.6: the whole-unit canvas is a hair taller, so thin bars at the sides.
-      {"a notch and a home indicator", {390, 844}, {47, 0, 34, 0}, 1409, 763.f / 1409, (390 - 720 * 763.f / 1409) / 2,
+      {"a notch and a home indicator",
+       {390, 844},
+       {47, 0, 34, 0},
+       1409,
+       763.f / 1409,
+       (390 - 720 * 763.f / 1409) / 2,
        47},
       {"a landscape notch", {844, 390}, {0, 47, 21, 47}, 1152, 369.f / 1152, 47 + (750 - 720 * 369.f / 1152) / 2, 0},
   };
@@ -53,10 +63,9 @@ TEST(Canvas, HeightFollowsTheScreenWithinItsLimitsAndSitsInTheSafeArea) {
 
 TEST(Canvas, ScreenPointsMapToDesignPointsAndBack) {
   const plat::CanvasFit fits[] = {
-      plat::FitCanvas({390, 844}),
-      plat::FitCanvas({720, 960}),                  // bars at the sides
-      plat::FitCanvas({844, 390}, {0, 47, 21, 47}),  // bars and insets
-      plat::FitCanvas({2560, 1440}),                // a resized desktop window
+      plat::FitCanvas({390, 844}), plat::FitCanvas({720, 960}),  // bars at the sides
+      plat::FitCanvas({844, 390}, {0, 47, 21, 47}),              // bars and insets
+      plat::FitCanvas({2560, 1440}),                             // a resized desktop window
   };
   for (const auto& f : fits) {
     const float w = f.size.x * f.scale, h = f.size.y * f.scale;
@@ -100,8 +109,8 @@ TEST(Canvas, LayoutsAndTapsFollowTheScreenWhenItChanges) {
     float height;
   };
   // Turned, resized and turned back: each time the bars sit at the canvas's edges.
-  for (Shape shape : {Shape{{390, 844}, 1558}, Shape{{844, 390}, 1152}, Shape{{1000, 1600}, 1152},
-                      Shape{{720, 1280}, 1280}}) {
+  for (Shape shape :
+       {Shape{{390, 844}, 1558}, Shape{{844, 390}, 1152}, Shape{{1000, 1600}, 1152}, Shape{{720, 1280}, 1280}}) {
     s.SetScreen(shape.screen);
     s.UpdateLayout();
     EXPECT_EQ(s.canvasSize().y, shape.height);

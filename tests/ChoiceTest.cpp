@@ -25,36 +25,70 @@ struct EntryCase {
 
 TEST(EnterEvent, CardAndFirstEventPathsAdjustAndApplyDifferently) {
   const EntryCase cases[] = {
-      {"card, survivor 2, type 2: material 3 x 1.5 = 4", true, {{"playerId", 2}}, 301, "废车场",
+      {"card, survivor 2, type 2: material 3 x 1.5 = 4",
+       true,
+       {{"playerId", 2}},
+       301,
+       "废车场",
        {{"materialCount", 4}, {"waterCount", 8}, {"foodCount", 0}, {"time", 8}},
        json::parse(R"([{"icon":"Sprites/backpack/food","count":"*3","change":"loss"},
                        {"icon":"Sprites/backpack/water","count":"*5","change":"gain"},
                        {"icon":"Sprites/backpack/material","count":"*4","change":"gain"}])")},
-      {"card, injury level 2 scales all but hours", true, {{"playerId", 2}, {"injured", 2.3}}, 301, "废车场",
+      {"card, injury level 2 scales all but hours",
+       true,
+       {{"playerId", 2}, {"injured", 2.3}},
+       301,
+       "废车场",
        {{"materialCount", 2}, {"waterCount", 6}, {"foodCount", 1}, {"time", 8}},
        json::parse(R"([{"icon":"Sprites/backpack/food","count":"*2","change":"loss"},
                        {"icon":"Sprites/backpack/water","count":"*3","change":"gain"},
                        {"icon":"Sprites/backpack/material","count":"*2","change":"gain"}])")},
-      {"first event: no survivor adjustment, no injury scaling", false, {{"playerId", 2}, {"injured", 2.3}}, 301, "",
+      {"first event: no survivor adjustment, no injury scaling",
+       false,
+       {{"playerId", 2}, {"injured", 2.3}},
+       301,
+       "",
        {{"materialCount", 3}, {"waterCount", 8}, {"foodCount", 0}, {"time", 8}},
        json::parse(R"([{"icon":"Sprites/backpack/food","count":"*3","change":"loss"},
                        {"icon":"Sprites/backpack/water","count":"*5","change":"gain"},
                        {"icon":"Sprites/backpack/material","count":"*3","change":"gain"}])")},
-      {"card, survivor 1, type 1: one more of all but hours", true, {{"playerId", 1}}, 302, "垃圾堆",
-       {{"foodCount", 2}, {"time", 8}}, json::array()},
-      {"first event, survivor 1: as drawn", false, {{"playerId", 1}}, 302, "", {{"foodCount", 1}, {"time", 8}},
+      {"card, survivor 1, type 1: one more of all but hours",
+       true,
+       {{"playerId", 1}},
+       302,
+       "垃圾堆",
+       {{"foodCount", 2}, {"time", 8}},
        json::array()},
-      {"first event honours displayOnly", false, json::object(), 303, "", {{"foodCount", 3}},
+      {"first event, survivor 1: as drawn",
+       false,
+       {{"playerId", 1}},
+       302,
+       "",
+       {{"foodCount", 1}, {"time", 8}},
+       json::array()},
+      {"first event honours displayOnly",
+       false,
+       json::object(),
+       303,
+       "",
+       {{"foodCount", 3}},
        json::parse(R"([{"icon":"Sprites/backpack/food","count":"*4","change":"gain"}])")},
-      {"a card applies a displayOnly row anyway", true, json::object(), 303, "橱窗", {{"foodCount", 7}},
+      {"a card applies a displayOnly row anyway",
+       true,
+       json::object(),
+       303,
+       "橱窗",
+       {{"foodCount", 7}},
        json::parse(R"([{"icon":"Sprites/backpack/food","count":"*4","change":"gain"}])")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EvGame e;
     e.SetSurvivor(c.survivor);
-    if (c.card) e.EnterCard(c.event, c.cardName);
-    else e.Enter(c.event);
+    if (c.card)
+      e.EnterCard(c.event, c.cardName);
+    else
+      e.Enter(c.event);
     json s = e.Survivor();
     for (auto& [k, v] : c.counts.items()) EXPECT_EQ(k == "time" ? s["time"] : s["backpack"][k], v) << k;
     json p = e.Panel();
@@ -109,8 +143,10 @@ TEST(EnterEvent, ButtonConditionsDependOnThePath) {
     SCOPED_TRACE(c.name);
     EvGame e;
     e.SetSurvivor(c.survivor);
-    if (c.card) e.EnterCard(304, "岔路口");
-    else e.Enter(304);
+    if (c.card)
+      e.EnterCard(304, "岔路口");
+    else
+      e.Enter(304);
     EXPECT_EQ(e.Panel()["view"], "choice");
     EXPECT_EQ(e.Buttons(), c.buttons);
   }
@@ -283,8 +319,11 @@ TEST(Resolution, RefusalsTellWhyAndChangeNothing) {
       {"displayOnly rows are still tested", 401, "花钱", json::object(), "资源不足"},
       {"no treatment below injury 1", 401, "治疗", {{"injured", 0.5}}, "你无需治疗"},
       {"injury 1 can be treated", 401, "治疗", {{"injured", 1.0}}, nullptr},
-      {"survivor 1's adjusted spending is what is tested (2 food of 2)", 402, "出门",
-       {{"playerId", 1}, {"backpack", {{"foodCount", 2}}}}, nullptr},
+      {"survivor 1's adjusted spending is what is tested (2 food of 2)",
+       402,
+       "出门",
+       {{"playerId", 1}, {"backpack", {{"foodCount", 2}}}},
+       nullptr},
       {"... 2 food of 1", 402, "出门", {{"playerId", 1}, {"backpack", {{"foodCount", 1}}}}, "资源不足"},
   };
   for (const auto& c : cases) {

@@ -23,7 +23,6 @@ void ClearToast(TestGame& g) {
   tips->Find("Desc")->GetComponent<plat::Text>()->SetText("");
 }
 
-
 class Consumption : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,25 +102,86 @@ TEST_F(Consumption, RefusalsInTheirOrder) {
     const char* sound;
   } cases[] = {
       {"吃", {{"backpack", {{"foodCount", 0}}}, {"hungry", -1}}, "你没有食物", "foodCount", 0, "isDie", false, nullptr},
-      {"喝", {{"backpack", {{"waterCount", 0}}}, {"thirsty", -1}}, "你没有水", "waterCount", 0, "isDie", false, nullptr},
-      {"吃药", {{"backpack", {{"medicineCount", 0}}}, {"sick", 0.0}, {"ifTakeMedicine", false}}, "你没有药物",
-       "medicineCount", 0, "ifTakeMedicine", false, nullptr},
-      {"吃药", {{"backpack", {{"medicineCount", 0}}}, {"sick", 2.0}, {"ifTakeMedicine", true}}, "你没有药物",
-       "medicineCount", 0, "ifTakeMedicine", true, nullptr},
-      {"吃药", {{"backpack", {{"medicineCount", 2}}}, {"sick", 0.0}, {"ifTakeMedicine", true}}, "你无需治疗",
-       "medicineCount", 2, "ifTakeMedicine", true, nullptr},
-      {"吃药", {{"backpack", {{"medicineCount", 2}}}, {"sick", 1.2}, {"ifTakeMedicine", true}}, "你已服药",
-       "medicineCount", 2, "ifTakeMedicine", true, nullptr},
-      {"吃药", {{"backpack", {{"medicineCount", 2}}}, {"sick", 0.6}, {"ifTakeMedicine", false}}, nullptr,
-       "medicineCount", 1, "ifTakeMedicine", true, "TakeMedicineVoice"},
-      {"包扎", {{"backpack", {{"bandageCount", 0}}}, {"injured", 0.0}, {"ifBandageWound", false}}, "你没有绷带",
-       "bandageCount", 0, "ifBandageWound", false, nullptr},
-      {"包扎", {{"backpack", {{"bandageCount", 1}}}, {"injured", 0.0}, {"ifBandageWound", true}}, "你无需治疗",
-       "bandageCount", 1, "ifBandageWound", true, nullptr},
-      {"包扎", {{"backpack", {{"bandageCount", 1}}}, {"injured", 2.0}, {"ifBandageWound", true}}, "你已包扎",
-       "bandageCount", 1, "ifBandageWound", true, nullptr},
-      {"包扎", {{"backpack", {{"bandageCount", 3}}}, {"injured", 2.0}, {"ifBandageWound", false}}, nullptr,
-       "bandageCount", 2, "ifBandageWound", true, "BandageWoundVoice"},
+      {"喝",
+       {{"backpack", {{"waterCount", 0}}}, {"thirsty", -1}},
+       "你没有水",
+       "waterCount",
+       0,
+       "isDie",
+       false,
+       nullptr},
+      {"吃药",
+       {{"backpack", {{"medicineCount", 0}}}, {"sick", 0.0}, {"ifTakeMedicine", false}},
+       "你没有药物",
+       "medicineCount",
+       0,
+       "ifTakeMedicine",
+       false,
+       nullptr},
+      {"吃药",
+       {{"backpack", {{"medicineCount", 0}}}, {"sick", 2.0}, {"ifTakeMedicine", true}},
+       "你没有药物",
+       "medicineCount",
+       0,
+       "ifTakeMedicine",
+       true,
+       nullptr},
+      {"吃药",
+       {{"backpack", {{"medicineCount", 2}}}, {"sick", 0.0}, {"ifTakeMedicine", true}},
+       "你无需治疗",
+       "medicineCount",
+       2,
+       "ifTakeMedicine",
+       true,
+       nullptr},
+      {"吃药",
+       {{"backpack", {{"medicineCount", 2}}}, {"sick", 1.2}, {"ifTakeMedicine", true}},
+       "你已服药",
+       "medicineCount",
+       2,
+       "ifTakeMedicine",
+       true,
+       nullptr},
+      {"吃药",
+       {{"backpack", {{"medicineCount", 2}}}, {"sick", 0.6}, {"ifTakeMedicine", false}},
+       nullptr,
+       "medicineCount",
+       1,
+       "ifTakeMedicine",
+       true,
+       "TakeMedicineVoice"},
+      {"包扎",
+       {{"backpack", {{"bandageCount", 0}}}, {"injured", 0.0}, {"ifBandageWound", false}},
+       "你没有绷带",
+       "bandageCount",
+       0,
+       "ifBandageWound",
+       false,
+       nullptr},
+      {"包扎",
+       {{"backpack", {{"bandageCount", 1}}}, {"injured", 0.0}, {"ifBandageWound", true}},
+       "你无需治疗",
+       "bandageCount",
+       1,
+       "ifBandageWound",
+       true,
+       nullptr},
+      {"包扎",
+       {{"backpack", {{"bandageCount", 1}}}, {"injured", 2.0}, {"ifBandageWound", true}},
+       "你已包扎",
+       "bandageCount",
+       1,
+       "ifBandageWound",
+       true,
+       nullptr},
+      {"包扎",
+       {{"backpack", {{"bandageCount", 3}}}, {"injured", 2.0}, {"ifBandageWound", false}},
+       nullptr,
+       "bandageCount",
+       2,
+       "ifBandageWound",
+       true,
+       "BandageWoundVoice"},
   };
   for (const auto& c : cases) {
     SetSurvivor(g, c.before);
@@ -133,8 +193,10 @@ TEST_F(Consumption, RefusalsInTheirOrder) {
     EXPECT_EQ(s["backpack"][c.countKey], c.countAfter) << c.button << " " << c.before.dump();
     EXPECT_EQ(s[c.flag], c.flagAfter) << c.button << " " << c.before.dump();
     auto played = Sources(st);
-    if (c.sound) EXPECT_EQ(played, std::vector<std::string>{c.sound}) << c.button;
-    else EXPECT_TRUE(played.empty()) << c.button << " " << c.before.dump();
+    if (c.sound)
+      EXPECT_EQ(played, std::vector<std::string>{c.sound}) << c.button;
+    else
+      EXPECT_TRUE(played.empty()) << c.button << " " << c.before.dump();
   }
 }
 

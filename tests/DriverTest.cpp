@@ -24,9 +24,9 @@ TEST(Driver, StateHoldsSurvivorToastTransitionAndMusic) {
   json st = g.State();
   for (const char* key : {"survivor", "toast", "transition", "music", "rng"}) EXPECT_TRUE(st.contains(key)) << key;
   json s = st["survivor"];
-  for (const char* key : {"gameMode", "playerId", "day", "time", "backpack", "hasWounded", "hungry", "thirsty",
-                          "injured", "sick", "ifTakeMedicine", "ifBandageWound", "ifAutoEat", "ifAutoDrink", "isDie",
-                          "buffs", "goodAndEvil"})
+  for (const char* key :
+       {"gameMode", "playerId", "day", "time", "backpack", "hasWounded", "hungry", "thirsty", "injured", "sick",
+        "ifTakeMedicine", "ifBandageWound", "ifAutoEat", "ifAutoDrink", "isDie", "buffs", "goodAndEvil"})
     EXPECT_TRUE(s.contains(key)) << key;
   EXPECT_EQ(s["backpack"].size(), 10u);
   EXPECT_EQ(s["backpack"]["foodCount"], 3);
@@ -40,12 +40,15 @@ TEST(Driver, ChangesTheSurvivorThroughValueCodes) {
     const char* field;
     json expected;
   } cases[] = {
-      {3, -5, "foodCount", 0},    {5, -5, "medicineCount", -5}, {104, 50, "waterCount", 4},
-      {1000, 1, "isDie", true},   {1003, 1, "hasWounded", true}, {2001, 1, "buffs", json::array({2001})},
-      {9001, 7, "goodAndEvil", 7}, {2, 3, "time", 9},
+      {3, -5, "foodCount", 0},       {5, -5, "medicineCount", -5},
+      {104, 50, "waterCount", 4},    {1000, 1, "isDie", true},
+      {1003, 1, "hasWounded", true}, {2001, 1, "buffs", json::array({2001})},
+      {9001, 7, "goodAndEvil", 7},   {2, 3, "time", 9},
   };
   for (const auto& c : cases) {
-    json r = g.Cmd(json{{"cmd", "call"}, {"target", {{"record", "PlayerAttribute"}}}, {"method", "ChangeValue"},
+    json r = g.Cmd(json{{"cmd", "call"},
+                        {"target", {{"record", "PlayerAttribute"}}},
+                        {"method", "ChangeValue"},
                         {"args", {c.code, c.amount}}});
     ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
     json s = g.State()["survivor"];
@@ -76,8 +79,12 @@ TEST(Driver, ToastTransitionAndMusicPlayOverTime) {
   g.Advance(1.0);
   EXPECT_EQ(g.State()["transition"]["alpha"], 1.0) << "the developer key A works under the driver";
 
-  for (auto [code, expected] : std::vector<std::pair<int, json>>{{2, {"GameBGM"}}, {3, {"EndBGM"}}, {1, {"MenuBGM"}}, {4, {"MenuBGM"}}}) {
-    g.Cmd(json{{"cmd", "call"}, {"target", {{"tag", "Canvas"}, {"component", "BGMController"}}}, {"method", "RefreshBGM"}, {"args", {code}}});
+  for (auto [code, expected] :
+       std::vector<std::pair<int, json>>{{2, {"GameBGM"}}, {3, {"EndBGM"}}, {1, {"MenuBGM"}}, {4, {"MenuBGM"}}}) {
+    g.Cmd(json{{"cmd", "call"},
+               {"target", {{"tag", "Canvas"}, {"component", "BGMController"}}},
+               {"method", "RefreshBGM"},
+               {"args", {code}}});
     EXPECT_EQ(g.State()["music"], expected) << "music code " << code;
   }
 }
@@ -117,9 +124,12 @@ TEST(Driver, RejectsWhatItDoesNotUnderstandAndKeepsRunning) {
       {R"({"cmd":"call","target":{"component":"Tips"},"method":"Explode"})", "unknown operation Explode on Tips"},
       {R"({"cmd":"call","target":{"component":"Nope"},"method":"X"})", "unknown component Nope"},
       {R"({"cmd":"get","target":{"path":"Canvas/Nowhere"}})", "no object at path Canvas/Nowhere"},
-      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"daze":1}})", "unknown field PlayerAttribute.daze"},
-      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":"x"}})", "PlayerAttribute.day: expected an integer"},
-      {R"({"cmd":"call","target":{"component":"Tips"},"method":"Display","args":[]})", "Tips.Display takes 1 argument(s), got 0"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"daze":1}})",
+       "unknown field PlayerAttribute.daze"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":"x"}})",
+       "PlayerAttribute.day: expected an integer"},
+      {R"({"cmd":"call","target":{"component":"Tips"},"method":"Display","args":[]})",
+       "Tips.Display takes 1 argument(s), got 0"},
       {R"({"cmd":"tap","text":"没有这个按钮"})", "no control labelled"},
       {R"({"cmd":"advance","seconds":"soon"})", "\"seconds\" must be a number"},
       {R"({"cmd":"rng","values":[1.5]})", "\"values\" must be a list of integers"},
@@ -182,8 +192,8 @@ TEST(Driver, PointerEventsLandWhereTheRectsSay) {
 
 // The real process: the scene and its first frame exist before the first command.
 TEST(DriverProcess, AnswersJsonLinesOnStdout) {
-  std::string cmd = std::string("printf '{\"cmd\":\"state\"}\\n{\"cmd\":\"quit\"}\\n{\"cmd\":\"state\"}\\n' | ") + HOLDOUT_BINARY +
-                    " --headless --driver --seed 3 --assets " + HOLDOUT_SOURCE_ASSETS + " 2>/dev/null";
+  std::string cmd = std::string("printf '{\"cmd\":\"state\"}\\n{\"cmd\":\"quit\"}\\n{\"cmd\":\"state\"}\\n' | ") +
+                    HOLDOUT_BINARY + " --headless --driver --seed 3 --assets " + HOLDOUT_SOURCE_ASSETS + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::vector<std::string> lines;

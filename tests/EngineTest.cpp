@@ -62,11 +62,16 @@ TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
     const char* expected;
   } cases[] = {
       {R"({"objects":[{"name":"A","components":{"Nope":{}}}]})", "test.json: A: Nope: unknown component"},
-      {R"({"objects":[{"name":"A","components":{"Probe":{"lable":"x"}}}]})", "test.json: A: Probe.lable: unknown field"},
-      {R"({"objects":[{"name":"A","components":{"Probe":{"label":3}}}]})", "test.json: A: Probe.label: expected a text, got 3"},
-      {R"({"objects":[{"name":"A","components":{"Probe":{"Other":"B/C"}}}]})", "test.json: A: Probe.Other: no object at path B/C"},
-      {R"({"objects":[{"name":"A","onTap":"Probe.Jump","components":{"Probe":{}}}]})", "test.json: A: onTap: unknown operation Probe.Jump"},
-      {R"({"objects":[{"name":"A","onTap":"Probe.Tap"}]})", "test.json: A: onTap: Probe.Tap: no Probe on this object (give a target)"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"lable":"x"}}}]})",
+       "test.json: A: Probe.lable: unknown field"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"label":3}}}]})",
+       "test.json: A: Probe.label: expected a text, got 3"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"Other":"B/C"}}}]})",
+       "test.json: A: Probe.Other: no object at path B/C"},
+      {R"({"objects":[{"name":"A","onTap":"Probe.Jump","components":{"Probe":{}}}]})",
+       "test.json: A: onTap: unknown operation Probe.Jump"},
+      {R"({"objects":[{"name":"A","onTap":"Probe.Tap"}]})",
+       "test.json: A: onTap: Probe.Tap: no Probe on this object (give a target)"},
       {R"({"objects":[{"name":"A","colour":"red"}]})", "test.json: A: colour: unknown key"},
       {R"({"objects":[{"name":"P","children":[{"name":"A","onTap":{"call":"Probe.Add","args":[1]},"components":{"Probe":{}}}]}]})",
        "test.json: P/A: onTap: Probe.Add takes 2 argument(s), got 1"},
@@ -149,7 +154,8 @@ TEST(Lifecycle, AwakeThenStartThenUpdateAndRemovalAtFrameEnd) {
 TEST(Animation, FadesFromCurrentValueCompleteOnceAndDieWithTheirObject) {
   plat::Scene s;
   ASSERT_TRUE(LoadScene(s, R"({"objects": [{"name": "A", "components": {"CanvasGroup": {"alpha": 0}}},
-                                           {"name": "B", "components": {"Text": {"text": ""}}}]})").empty());
+                                           {"name": "B", "components": {"Text": {"text": ""}}}]})")
+                  .empty());
   auto* g = s.Find("A")->GetComponent<plat::CanvasGroup>();
   int done = 0;
   plat::Anim::FadeGroup(g, 1.f, 1.f).OnComplete([&] { ++done; });
@@ -212,7 +218,9 @@ struct PointerScene {
                     .empty());
   }
   Probe* probe(const std::string& path) { return s.Find(path)->GetComponent<Probe>(); }
-  plat::Vec2 at(const std::string& path) { return path.empty() ? plat::Vec2{20, 20} : s.Find(path)->WorldRect().Center(); }
+  plat::Vec2 at(const std::string& path) {
+    return path.empty() ? plat::Vec2{20, 20} : s.Find(path)->WorldRect().Center();
+  }
   std::vector<int> taps() { return {probe("Card")->taps, probe("Card/About")->taps, probe("Other")->taps}; }
 };
 
@@ -232,7 +240,9 @@ TEST(Input, ATapIsAPressAndAReleaseOnOneControl) {
       {"press on the small button, release on its card", {{P::Down, "Card/About"}, {P::Up, "Card"}}, {0, 0, 0}},
       {"press on the card, release on its small button", {{P::Down, "Card"}, {P::Up, "Card/About"}}, {0, 0, 0}},
       {"press on nothing, release on a control", {{P::Down, ""}, {P::Up, "Other"}}, {0, 0, 0}},
-      {"a slide away and back", {{P::Down, "Other"}, {P::Move, "Card"}, {P::Move, "Other"}, {P::Up, "Other"}}, {0, 0, 1}},
+      {"a slide away and back",
+       {{P::Down, "Other"}, {P::Move, "Card"}, {P::Move, "Other"}, {P::Up, "Other"}},
+       {0, 0, 1}},
       {"a cancelled press", {{P::Down, "Other"}, {P::Cancel, ""}, {P::Up, "Other"}}, {0, 0, 0}},
       {"a release without a press", {{P::Up, "Other"}}, {0, 0, 0}},
       {"a second press starts over", {{P::Down, "Other"}, {P::Down, "Card"}, {P::Up, "Card"}}, {1, 0, 0}},
@@ -322,9 +332,11 @@ TEST(Input, AControlTakesTapsOnlyOnceItCanBeSeen) {
     SCOPED_TRACE(std::string("group ") + c.groupAlpha + ", picture " + c.image);
     plat::Scene s;
     ASSERT_TRUE(LoadScene(s, std::string(R"({"objects": [{"name": "View", "rect": {"fill": true},
-        "components": {"CanvasGroup": {"alpha": )") + c.groupAlpha + R"(}},
+        "components": {"CanvasGroup": {"alpha": )") +
+                                 c.groupAlpha + R"(}},
         "children": [{"name": "Button", "rect": {"size": [200, 100]}, "onTap": "Probe.Tap",
-                      "components": {"Image": )" + c.image + R"(, "Probe": {}}}]}]})")
+                      "components": {"Image": )" +
+                                 c.image + R"(, "Probe": {}}}]}]})")
                     .empty());
     auto* button = s.Find("View/Button");
     std::string why;
@@ -399,7 +411,8 @@ TEST(Animation, MovesUnderAHiddenViewKeepTheirPlace) {
                    "components": {"CutePanel": {"offect": 10}}},
                   {"name": "Scroll", "rect": {"pos": [0, -900], "size": [600, 1400]}}]}]})")
                   .empty());
-  for (const char* view : {"Stays", "Leaves"}) plat::Anim::MoveWorldY(s.Find(std::string(view) + "/Scroll"), 1000.f, 5.f);
+  for (const char* view : {"Stays", "Leaves"})
+    plat::Anim::MoveWorldY(s.Find(std::string(view) + "/Scroll"), 1000.f, 5.f);
   plat::headless::RunFrames(s, 45);
   s.Find("Leaves")->SetScale(0.f);
   plat::headless::RunFrames(s, 150);  // hidden across several halves of the bob and most of the scroll

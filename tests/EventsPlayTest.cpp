@@ -1,11 +1,11 @@
 // Playing events through to their end: a bot on random small tables that pass the checker, and on the shipped tables.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <unistd.h>
 
 #include "EventsTestUtil.h"
 #include "data/TableCheck.h"
@@ -21,13 +21,15 @@ using nlohmann::json;
 namespace {
 
 const char* kEventHead =
-    "id,name,mode,type,properties,hasCondition,openEvent,timeSlot,duration,happenDaySlot,weight,repeatable,mutexEvent,\n"
+    "id,name,mode,type,properties,hasCondition,openEvent,timeSlot,duration,happenDaySlot,weight,repeatable,mutexEvent,"
+    "\n"
     "编号,名称,模式,类型,属性,需开启,入口选项,时段,持续,发生天数,权重,可重复,互斥事件,\n"
     "int,string,string,int,int,int,int,string,int,string,int,int,string,\n";
 const char* kChoiceHead =
     "id,type,dependEvent,turnInterface,choices,turnEvent,specialCondition,specialTurnEvent,dataChangeType,"
     "dataChangeValue,overEvent,openEvent,endEvent,record,displayOnly,transition,soundEffect,\n"
-    "编号,类型,所属事件,面板类型与描述,按钮文字,按钮去向,特殊条件,特殊去向,改变类型,改变数值,完成事件,开启事件,终结事件,日志,"
+    "编号,类型,所属事件,面板类型与描述,按钮文字,按钮去向,特殊条件,特殊去向,改变类型,改变数值,完成事件,开启事件,"
+    "终结事件,日志,"
     "仅显示,过场,音效,\n"
     "int,int,int,string,string,string,string,string,string,string,int,string,int,string,int,int,string,\n";
 const char* kRecordHead =
@@ -39,7 +41,9 @@ struct TableGen {
   std::mt19937 rng;
   explicit TableGen(unsigned seed) : rng(seed) {}
   int In(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
-  template <class T> const T& Pick(const std::vector<T>& v) { return v[static_cast<size_t>(In(0, static_cast<int>(v.size()) - 1))]; }
+  template <class T> const T& Pick(const std::vector<T>& v) {
+    return v[static_cast<size_t>(In(0, static_cast<int>(v.size()) - 1))];
+  }
   std::string Days() {
     int a = In(1, 4);
     return std::to_string(a) + "~" + std::to_string(a + In(0, 3));
@@ -49,8 +53,8 @@ struct TableGen {
     std::vector<int> events, choices;
     for (int i = 0, n = In(3, 8); i < n; ++i) events.push_back(100 + i);
     for (int i = 0, n = In(3, 10); i < n; ++i) choices.push_back(1000 + i);
-    const std::vector<int> codes = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 103, 104, 105, 106, 107,
-                                    1001, 1002, 1003, 1004, 1005, 2001, 2003, 9001};
+    const std::vector<int> codes = {2,   3,   4,   5,   6,    7,    8,    9,    10,   11,   12,   103,
+                                    104, 105, 106, 107, 1001, 1002, 1003, 1004, 1005, 2001, 2003, 9001};
     std::ostringstream ev, ch, rec;
     ev << kEventHead;
     for (int id : events) {
@@ -110,7 +114,8 @@ void PlayBot(EvGame& e, std::mt19937& rng, int steps) {
       if (!b->gameObject->IsHidden() && !b->gameObject->pendingDestroy()) moves.push_back([b] { b->TurnEvent(); });
     for (auto* c : sc.ComponentsOf<EventController>())
       if (!c->gameObject->pendingDestroy() && !c->isDone) moves.push_back([c] { c->EnterEvent(); });
-    if (auto* bg = sc.FindComponent<PanelBG>(); bg && !bg->gameObject->IsHidden()) moves.push_back([bg] { bg->Click(); });
+    if (auto* bg = sc.FindComponent<PanelBG>(); bg && !bg->gameObject->IsHidden())
+      moves.push_back([bg] { bg->Click(); });
     if (moves.empty()) return;
     moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)]();
     e.g.Advance(std::uniform_int_distribution<int>(0, 1)(rng) ? 2.1 : 0.1);
@@ -181,8 +186,10 @@ TEST(EventsShipped, EveryEventPlaysToItsEnd) {
       e.g.scene().Find("Canvas/MenuView")->SetScale(0.f);
       e.g.scene().Find("Canvas/GameView")->SetScale(1.f);
     }
-    e.SetSurvivor({{"time", 6}, {"backpack", {{"foodCount", 20}, {"waterCount", 20}, {"materialCount", 20},
-                                              {"medicineCount", 5}, {"bandageCount", 5}}}});
+    e.SetSurvivor(
+        {{"time", 6},
+         {"backpack",
+          {{"foodCount", 20}, {"waterCount", 20}, {"materialCount", 20}, {"medicineCount", 5}, {"bandageCount", 5}}}});
     e.Enter(id);
     auto inPlay = [&] {
       return !e.Survivor()["isDie"].get<bool>() && e.g.scene().Find("Canvas/GameView")->localScale().x != 0;

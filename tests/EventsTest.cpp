@@ -75,7 +75,7 @@ namespace {
 struct BoardCase {
   const char* name;
   int day, mode;
-  json board;  // fields of Events set before the draw
+  json board;            // fields of Events set before the draw
   std::vector<int> rng;  // card count first, then each weighted draw
   std::vector<int> cards;
 };
@@ -171,10 +171,21 @@ struct FirstCase {
 
 TEST(FirstEventDraw, FollowsTheFirstEventRules) {
   const FirstCase cases[] = {
-      {"r=0 draws the weight 0 event; not repeatable, it is remembered", 10, json::object(), json::object(), {0}, 201, {201}},
+      {"r=0 draws the weight 0 event; not repeatable, it is remembered",
+       10,
+       json::object(),
+       json::object(),
+       {0},
+       201,
+       {201}},
       {"a remembered event is not drawn again", 10, json::object(), {{"repeatEventIds", {201}}}, {0}, 202, {201}},
-      {"unless openPostEvents lists it, which remembers it again", 10, json::object(),
-       {{"repeatEventIds", {201}}, {"openPostEvents", {201}}}, {0}, 201, {201, 201}},
+      {"unless openPostEvents lists it, which remembers it again",
+       10,
+       json::object(),
+       {{"repeatEventIds", {201}}, {"openPostEvents", {201}}},
+       {0},
+       201,
+       {201, 201}},
       {"ended events still come as first events", 10, json::object(), {{"endEventIds", {201, 202}}}, {0}, 201, {201}},
       {"properties 1 at full weight", 11, json::object(), json::object(), {3}, 211, {}},
       {"properties 1 halved by buff 2002 (5 -> 2)", 11, {{"buffs", {2002}}}, json::object(), {3}, 212, {}},
@@ -182,8 +193,13 @@ TEST(FirstEventDraw, FollowsTheFirstEventRules) {
       {"properties 2 weighs 0 while wounded", 12, {{"hasWounded", true}}, json::object(), {3}, 222, {}},
       {"hasCondition needs openPostEvents", 13, json::object(), json::object(), {0}, 232, {}},
       {"opened, its weight -1 wins", 13, json::object(), {{"openPostEvents", {231}}}, {}, 231, {}},
-      {"a scheduled event overrides the draw, ended and out of its days", 14, json::object(),
-       {{"postEvents", json::parse("[[14,101]]")}, {"endEventIds", {101}}}, {}, 101, {}},
+      {"a scheduled event overrides the draw, ended and out of its days",
+       14,
+       json::object(),
+       {{"postEvents", json::parse("[[14,101]]")}, {"endEventIds", {101}}},
+       {},
+       101,
+       {}},
       {"no candidate gives 0", 50, json::object(), json::object(), {}, 0, {}},
   };
   for (const auto& c : cases) {

@@ -74,7 +74,8 @@ struct EvGame {
   std::vector<std::string> Buttons() {
     std::vector<std::string> out;
     json panel = Panel();
-    for (auto& b : panel["buttons"]) out.push_back(b["label"].get<std::string>() + ":" + std::to_string(b["turnEventId"].get<int>()));
+    for (auto& b : panel["buttons"])
+      out.push_back(b["label"].get<std::string>() + ":" + std::to_string(b["turnEventId"].get<int>()));
     return out;
   }
   json Toast() { return State()["toast"]; }

@@ -15,8 +15,10 @@ const std::string kNeedContent = kFacilityPanel + "/Box/NeedContent";
 void OpenUpgrade(TestGame& g, const std::string& name) { views::MustTap(g, kShelter + name + "/Upgrade"); }
 
 int Level(TestGame& g, const std::string& name) {
-  return Facilities(g)[name == "Garden" ? "garden" : name == "Trap" ? "trap" : name == "Well" ? "well" : "fence"]
-                      ["facilityLevel"];
+  return Facilities(g)[name == "Garden" ? "garden"
+                       : name == "Trap" ? "trap"
+                       : name == "Well" ? "well"
+                                        : "fence"]["facilityLevel"];
 }
 
 }  // namespace
@@ -70,11 +72,10 @@ TEST(FacilityUpgrade, RefusesShortMaterialBeforeShortHoursAndChangesNothing) {
     int time, lantern, material, hours;
     const char* toast;  // "" = the upgrade goes through
   } cases[] = {
-      {16, 0, 9, 2, ""},          // 16 + 2 = 18
-      {16, 0, 9, 3, "时间不足"},  // 19 is past 18
-      {20, 1, 9, 2, ""},          // a lantern stretches the day to 22
-      {20, 1, 9, 3, "时间不足"},
-      {16, 0, 4, 3, "资源不足"},  // both short: only the material is told
+      {16, 0, 9, 2, ""},                                     // 16 + 2 = 18
+      {16, 0, 9, 3, "时间不足"},                             // 19 is past 18
+      {20, 1, 9, 2, ""},                                     // a lantern stretches the day to 22
+      {20, 1, 9, 3, "时间不足"}, {16, 0, 4, 3, "资源不足"},  // both short: only the material is told
       {6, 0, 4, 2, "资源不足"},
   };
   for (const auto& c : cases) {
@@ -83,7 +84,8 @@ TEST(FacilityUpgrade, RefusesShortMaterialBeforeShortHoursAndChangesNothing) {
     TestGame g;
     Boot(g);
     Set(g, FacilityOf("Garden"), {{"needs", {5, 8}}, {"needTimes", {c.hours, 3}}});
-    views::SetSurvivor(g, {{"time", c.time}, {"backpack", {{"materialCount", c.material}, {"lanternCount", c.lantern}}}});
+    views::SetSurvivor(g,
+                       {{"time", c.time}, {"backpack", {{"materialCount", c.material}, {"lanternCount", c.lantern}}}});
     OpenUpgrade(g, "Garden");
     json before = Survivor(g);
     views::MustTap(g, kUpgradeConfirm);
@@ -139,9 +141,7 @@ TEST(FacilityUpgrade, IconDisappearsAtTheTopLevelAndTheFenceGrantsBuff2002Once) 
     EXPECT_EQ(Level(g, "Fence"), level);
     EXPECT_TRUE(sign->activeSelf());
     EXPECT_EQ(icon->activeSelf(), level < 3);
-    if (level < 3) {
-      EXPECT_EQ(icon->GetComponent<plat::Image>()->sprite(), "Sprites/repair");
-    }
+    if (level < 3) { EXPECT_EQ(icon->GetComponent<plat::Image>()->sprite(), "Sprites/repair"); }
     EXPECT_EQ(Survivor(g)["buffs"], json::array({2002}));
   }
   EXPECT_EQ(Survivor(g)["backpack"]["materialCount"], 50 - 8 - 12 - 16);

@@ -84,7 +84,9 @@ inline std::string Label(TestGame& g, const std::string& path) {
   auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
   return t ? t->text() : "";
 }
-inline std::string StateLabel(TestGame& g, const std::string& name) { return Label(g, kShelter + name + "/State/Label"); }
+inline std::string StateLabel(TestGame& g, const std::string& name) {
+  return Label(g, kShelter + name + "/State/Label");
+}
 inline bool Shown(TestGame& g, const std::string& path) { return g.scene().Find(path)->localScale().x == 1.f; }
 
 // A booted game with the game view up, an empty log and no sounds pending.

@@ -9,11 +9,11 @@ using namespace shelter;
 namespace {
 
 struct Producer {
-  const char* name;     // component and tile
-  const char* key;      // in the facilities section
-  const char* idle;     // labels: idle, growing, ready
+  const char* name;  // component and tile
+  const char* key;   // in the facilities section
+  const char* idle;  // labels: idle, growing, ready
   const char* growing;
-  const char* broken;   // breakdown toast
+  const char* broken;  // breakdown toast
   const char* harvestVoice;
   const char* yieldKey;  // backpack count the harvest adds to
 };
@@ -128,12 +128,10 @@ TEST(GardenWell, Yields) {
     std::vector<int> harvests;
     int level, playerId, buff2001, expected;
   } cases[] = {
-      {&kGarden, {3, 5}, 2, 5, 0, 7},  // survivor 5: 2 more food
-      {&kGarden, {3, 5}, 2, 6, 0, 5},
-      {&kGarden, {3, 5}, 1, 5, 1, 5},  // buff 2001 is the well's only
-      {&kWell, {4}, 1, 6, 1, 6},      // buff 2001: 2 more water
-      {&kWell, {4}, 1, 6, 0, 4},
-      {&kWell, {4, 9}, 2, 5, 0, 9},   // survivor 5 is the garden's only
+      {&kGarden, {3, 5}, 2, 5, 0, 7},                                  // survivor 5: 2 more food
+      {&kGarden, {3, 5}, 2, 6, 0, 5}, {&kGarden, {3, 5}, 1, 5, 1, 5},  // buff 2001 is the well's only
+      {&kWell, {4}, 1, 6, 1, 6},                                       // buff 2001: 2 more water
+      {&kWell, {4}, 1, 6, 0, 4},      {&kWell, {4, 9}, 2, 5, 0, 9},    // survivor 5 is the garden's only
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.p->name) + " level " + std::to_string(c.level) + " survivor " +
@@ -149,8 +147,8 @@ TEST(GardenWell, Yields) {
     views::MustTap(g, kShelter + c.p->name + "/State");
     std::string list = Panel(*c.p, "HarvestPanel") + "/Box/Content";
     EXPECT_EQ(Rows(g, list), std::vector<std::string>{"*" + std::to_string(c.expected)});
-    EXPECT_EQ(RowIcons(g, list), std::vector<std::string>{c.p == &kGarden ? "Sprites/backpack/food"
-                                                                         : "Sprites/backpack/water"});
+    EXPECT_EQ(RowIcons(g, list),
+              std::vector<std::string>{c.p == &kGarden ? "Sprites/backpack/food" : "Sprites/backpack/water"});
     views::Sounds();
     views::MustTap(g, Panel(*c.p, "HarvestPanel") + "/Box/Confirm");
     std::vector<std::string> sounds = views::Sounds();
@@ -219,7 +217,8 @@ TEST(GardenWell, ShortOfAnyCostPaysNothing) {
                  std::to_string(c.material));
     TestGame g;
     Boot(g);
-    views::SetSurvivor(g, {{"backpack", {{"foodCount", c.food}, {"waterCount", c.water}, {"materialCount", c.material}}}});
+    views::SetSurvivor(g,
+                       {{"backpack", {{"foodCount", c.food}, {"waterCount", c.water}, {"materialCount", c.material}}}});
     SetLevel(g, c.p->name, 1);
     views::MustTap(g, kShelter + c.p->name + "/State");
     json before = Survivor(g);

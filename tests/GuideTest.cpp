@@ -15,14 +15,17 @@ const char* kGuide = "Canvas/GuideView";
 void SetLines(TestGame& g, int n) {
   json words = json::array();
   for (int i = 0; i < n; ++i) words.push_back("第" + std::to_string(i + 1) + "行");
-  json r = g.Cmd(json{{"cmd", "set"}, {"target", {{"path", kGuide}, {"component", "GuideController"}}},
+  json r = g.Cmd(json{{"cmd", "set"},
+                      {"target", {{"path", kGuide}, {"component", "GuideController"}}},
                       {"fields", {{"guideWords", words}}}});
   ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
 }
 
 int Position(TestGame& g) {
-  return g.Cmd(json{{"cmd", "get"}, {"target", {{"path", kGuide}, {"component", "GuideController"}}}})["fields"]
-      ["guideWordPosition"].get<int>();
+  return g
+      .Cmd(json{{"cmd", "get"},
+                {"target", {{"path", kGuide}, {"component", "GuideController"}}}})["fields"]["guideWordPosition"]
+      .get<int>();
 }
 
 json Lines(TestGame& g) { return views::Object(g, std::string(kGuide) + "/TextContent")["children"]; }
@@ -75,8 +78,8 @@ TEST(Guide, LinesFadeInOneAfterAnother) {
   json lines = Lines(g);
   ASSERT_GE(lines.size(), 6u) << "the opening tells six to eight lines";
   ASSERT_LE(lines.size(), 8u);
-  json words = g.Cmd(json{{"cmd", "get"}, {"target", {{"path", kGuide}, {"component", "GuideController"}}}})
-                   ["fields"]["guideWords"];
+  json words = g.Cmd(
+      json{{"cmd", "get"}, {"target", {{"path", kGuide}, {"component", "GuideController"}}}})["fields"]["guideWords"];
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i]["text"], words[i]);
     EXPECT_EQ(lines[i]["alpha"], 0.0);

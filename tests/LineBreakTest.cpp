@@ -47,7 +47,8 @@ TEST(LineBreak, ChineseRulesLatinWordsAndImpossibleLines) {
   };
   const Case cases[] = {
       {"Chinese breaks between any two characters", "一二三四五六七八九十", 40, "一二三四|五六七八|九十"},
-      {"closing punctuation takes the character before it down", "一二三四五，六七八九十", 50, "一二三四|五，六七八|九十"},
+      {"closing punctuation takes the character before it down", "一二三四五，六七八九十", 50,
+       "一二三四|五，六七八|九十"},
       {"closing punctuation at the very end", "我们在天黑前回家了。", 90, "我们在天黑前回|家了。"},
       {"opening punctuation stays with what follows", "一二三四（五六）七八", 50, "一二三四|（五六）|七八"},
       {"quotes: the opening one is never left at a line end", "他说：“走吧。”", 50, "他说：|“走吧。”"},
@@ -81,10 +82,10 @@ TEST(LineBreak, BreakOpportunities) {
     bool can;
   };
   const Case cases[] = {
-      {U'好', U'人', true},  {U'好', U'。', false}, {U'（', U'好', false}, {U'“', U'好', false},
-      {U'。', U'”', false}, {U'”', U'他', true},  {U'好', U'a', true},   {U'a', U'好', true},
-      {U'a', U'-', false},  {U'-', U'w', false},  {U'a', U'b', false},  {U' ', U'a', true},
-      {U'a', U' ', false},  {U'—', U'—', false},  {U'…', U'…', false},  {U'3', U'天', true},
+      {U'好', U'人', true}, {U'好', U'。', false}, {U'（', U'好', false}, {U'“', U'好', false},
+      {U'。', U'”', false}, {U'”', U'他', true},   {U'好', U'a', true},   {U'a', U'好', true},
+      {U'a', U'-', false},  {U'-', U'w', false},   {U'a', U'b', false},   {U' ', U'a', true},
+      {U'a', U' ', false},  {U'—', U'—', false},   {U'…', U'…', false},   {U'3', U'天', true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(plat::CanBreakBetween(c.before, c.after), c.can)

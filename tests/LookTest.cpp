@@ -55,7 +55,10 @@ std::vector<plat::Rect> Corners(plat::GameObject* o, const plat::Image& img) {
   float l = img.border[0] * k, t = img.border[1] * k, rt = img.border[2] * k, b = img.border[3] * k;
   float fx = l + rt > r.w ? r.w / (l + rt) : 1.f, fy = t + b > r.h ? r.h / (t + b) : 1.f;
   l *= fx, rt *= fx, t *= fy, b *= fy;
-  return {{r.x, r.y, l, b}, {r.x + r.w - rt, r.y, rt, b}, {r.x, r.y + r.h - t, l, t}, {r.x + r.w - rt, r.y + r.h - t, rt, t}};
+  return {{r.x, r.y, l, b},
+          {r.x + r.w - rt, r.y, rt, b},
+          {r.x, r.y + r.h - t, l, t},
+          {r.x + r.w - rt, r.y + r.h - t, rt, t}};
 }
 
 // Every shown frame under `root`: its corner ornaments touch none of its controls and its controls stay
@@ -105,8 +108,13 @@ TEST(Frames, CornerOrnamentsStayClearOfEveryPanelsControls) {
       {"choice panel with three buttons",
        [](TestGame& g) {
          Call(g, {{"tag", "Canvas"}, {"component", "ChoiceController"}}, "TurnInterface",
-              {"废车场", 1, "描述", {"趁还来得及，去抢购一些东西（2小时）", "帮楼下的刘奶奶把煤和米搬上楼（2小时）", "离开"},
-               json::array(), {"2", "2", "2"}, 2});
+              {"废车场",
+               1,
+               "描述",
+               {"趁还来得及，去抢购一些东西（2小时）", "帮楼下的刘奶奶把煤和米搬上楼（2小时）", "离开"},
+               json::array(),
+               {"2", "2", "2"},
+               2});
        },
        "Canvas/GameView/ChoicePanel"},
       {"finish panel",
@@ -115,7 +123,11 @@ TEST(Frames, CornerOrnamentsStayClearOfEveryPanelsControls) {
               {"药店", 2, "描述", {"收下"}, {{3, -1}, {5, 1}, {4, 2}}, {"2"}, 2});
        },
        "Canvas/GameView/FinishPanel"},
-      {"exit panel", [](TestGame& g) { Call(g, {{"component", "Exit"}}, "EnterExitPanel"); }, "Canvas/ExitPanel"},
+      {"exit panel",
+       [](TestGame& g) {
+         Call(g, {{"component", "Exit"}}, "EnterExitPanel");
+       },
+       "Canvas/ExitPanel"},
       {"upgrade panel", [](TestGame& g) { views::MustTap(g, kShelter + "Garden/Upgrade"); }, kFacilityPanel},
       {"garden expense panel",
        [](TestGame& g) {
@@ -132,9 +144,15 @@ TEST(Frames, CornerOrnamentsStayClearOfEveryPanelsControls) {
        "Canvas/GameView/TrapHarvestPanel"},
       {"status panel with every sign",
        [](TestGame& g) {
-         views::SetSurvivor(g, {{"hungry", -2}, {"thirsty", -2}, {"injured", 2.0}, {"sick", 4.0}, {"hasWounded", true},
-                                {"backpack", {{"gunCount", 1}, {"manualCount", 1}, {"glovesCount", 1}, {"lanternCount", 1},
-                                              {"manual2Count", 1}}}});
+         views::SetSurvivor(
+             g,
+             {{"hungry", -2},
+              {"thirsty", -2},
+              {"injured", 2.0},
+              {"sick", 4.0},
+              {"hasWounded", true},
+              {"backpack",
+               {{"gunCount", 1}, {"manualCount", 1}, {"glovesCount", 1}, {"lanternCount", 1}, {"manual2Count", 1}}}});
        },
        kStatus},
       {"survivor detail",
@@ -215,7 +233,13 @@ TEST(Toast, NeverCoversAControlThePlayerCanTap) {
       {"时间不足 over the choice that was refused",
        [](TestGame& g) {
          Call(g, {{"tag", "Canvas"}, {"component", "ChoiceController"}}, "TurnInterface",
-              {"药店", 1, "描述", {"帮她用木板封住橱窗（3小时）", "乙", "离开"}, json::array(), {"2141", "2141", "2141"}, 2});
+              {"药店",
+               1,
+               "描述",
+               {"帮她用木板封住橱窗（3小时）", "乙", "离开"},
+               json::array(),
+               {"2141", "2141", "2141"},
+               2});
          views::SetSurvivor(g, {{"time", 18}});
          views::MustTap(g, "Canvas/GameView/ChoicePanel/Choices/ChoiceButton");
          g.Advance(1.0);
@@ -408,8 +432,8 @@ TEST(StatusLook, EverySignSaysWhatItMeansWhenTapped) {
   }
   // The signs of a death at the next day end stand out from their milder stages.
   g.scene().UpdateLayout();
-  for (auto [lethal, mild] : {std::pair{"Thirsty_bad", "Thirsty"}, std::pair{"Hungry_bad", "Hungry"},
-                              std::pair{"Dying", "Wounded"}})
+  for (auto [lethal, mild] :
+       {std::pair{"Thirsty_bad", "Thirsty"}, std::pair{"Hungry_bad", "Hungry"}, std::pair{"Dying", "Wounded"}})
     EXPECT_GT(Must(g, kStatus + "/Signs/" + lethal)->WorldRect().w, Must(g, kStatus + "/Signs/" + mild)->WorldRect().w)
         << lethal;
 }
@@ -453,7 +477,8 @@ TEST(FacilityLook, AGrowingCropCountsItsDaysAndItsTagTakesNoAction) {
   TestGame g;
   Boot(g);
   SetLevel(g, "Garden", 1);
-  views::SetSurvivor(g, {{"backpack", {{"foodCount", 5}, {"waterCount", 5}, {"materialCount", 5}, {"manual2Count", 0}}}});
+  views::SetSurvivor(g,
+                     {{"backpack", {{"foodCount", 5}, {"waterCount", 5}, {"materialCount", 5}, {"manual2Count", 0}}}});
   Frame(g);
   const std::string state = kShelter + "Garden/State";
   EXPECT_EQ(ScreenEntry(g, state)["disabled"], false) << "播种 is a button";
@@ -508,7 +533,8 @@ TEST(FacilityLook, ConfirmsThatCannotBePaidLookDisabledAndStillSayWhy) {
     json entry = ScreenEntry(g, confirm);
     EXPECT_EQ(entry["label"], "修建");
     EXPECT_EQ(entry["disabled"], c.disabled) << entry.dump();
-    EXPECT_EQ(views::Object(g, confirm)["image"], c.disabled ? "Sprites/ui/button_small_off" : "Sprites/ui/button_small");
+    EXPECT_EQ(views::Object(g, confirm)["image"],
+              c.disabled ? "Sprites/ui/button_small_off" : "Sprites/ui/button_small");
     if (c.disabled) {
       views::MustTap(g, confirm);
       EXPECT_FALSE(Toast(g).empty()) << "the refusal is still told";
@@ -532,7 +558,9 @@ TEST(FacilityLook, AddedLabelsReadOnTheirPaper) {
   TestGame g;
   Boot(g);
   auto color = [&](const std::string& path) { return Must(g, path)->GetComponent<plat::Text>()->color; };
-  auto disabled = [&](const std::string& path) { return Must(g, path)->GetComponent<plat::ButtonLook>()->disabledColor; };
+  auto disabled = [&](const std::string& path) {
+    return Must(g, path)->GetComponent<plat::ButtonLook>()->disabledColor;
+  };
   struct Pair {
     const char* what;
     std::string text, paper;

@@ -26,7 +26,8 @@ std::string Text(TestGame& g, const std::string& path) {
 }
 
 json PlayerRow(TestGame& g, int id) {
-  return g.Cmd(json{{"cmd", "call"}, {"target", {{"record", "LoadPlayerData"}}}, {"method", "Row"}, {"args", {id}}})["result"];
+  return g.Cmd(
+      json{{"cmd", "call"}, {"target", {{"record", "LoadPlayerData"}}}, {"method", "Row"}, {"args", {id}}})["result"];
 }
 
 void PutSave(TestGame& g, const std::string& text) {
@@ -139,16 +140,21 @@ TEST(Menu, StoryCards) {
   MustTap(g, sel + "Card3/About");
   EXPECT_EQ(panelsActive(), std::vector<std::string>{"DisplayPnael1"}) << "story 3 is told in mode 3's panel";
   // Modes 3 to 5 have their own panels; without descMode the card's storyMode picks.
-  for (auto [mode, panel] : std::vector<std::pair<int, std::string>>{{3, "DisplayPnael1"}, {4, "DisplayPnael2"}, {5, "DisplayPnael3"}}) {
-    g.Cmd(json{{"cmd", "set"}, {"target", {{"path", sel + "Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", mode}}}});
+  for (auto [mode, panel] :
+       std::vector<std::pair<int, std::string>>{{3, "DisplayPnael1"}, {4, "DisplayPnael2"}, {5, "DisplayPnael3"}}) {
+    g.Cmd(json{{"cmd", "set"},
+               {"target", {{"path", sel + "Card3"}, {"component", "Story"}}},
+               {"fields", {{"descMode", mode}}}});
     MustTap(g, sel + "Card3/About");
     EXPECT_EQ(panelsActive(), std::vector<std::string>{panel}) << mode;
   }
-  g.Cmd(json{{"cmd", "set"}, {"target", {{"path", sel + "Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", 0}}}});
+  g.Cmd(json{
+      {"cmd", "set"}, {"target", {{"path", sel + "Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", 0}}}});
   MustTap(g, sel + "Card3/About");
   EXPECT_TRUE(panelsActive().empty()) << "story mode 0 names no description";
   // Each panel closes with its own 关闭.
-  for (auto [card, panel] : std::vector<std::pair<std::string, std::string>>{{"Card1", "FirstStoryPanel"}, {"Card2", "DisplayPnael"}}) {
+  for (auto [card, panel] :
+       std::vector<std::pair<std::string, std::string>>{{"Card1", "FirstStoryPanel"}, {"Card2", "DisplayPnael"}}) {
     MustTap(g, sel + card + "/About");
     MustTap(g, sel + panel + "/Close");
     EXPECT_TRUE(panelsActive().empty()) << panel;
@@ -169,7 +175,8 @@ TEST(Menu, PagedTextTurnsWithItsControls) {
   const std::string panel = "Canvas/StorySelect/DisplayPnael";
   MustTap(g, "Canvas/StorySelect/Card2/About");
   g.Cmd(R"({"cmd":"frames","n":2})");
-  json pages = g.Cmd(json{{"cmd", "get"}, {"target", {{"path", panel}, {"component", "DisplayStory"}}}})["fields"]["contents"];
+  json pages =
+      g.Cmd(json{{"cmd", "get"}, {"target", {{"path", panel}, {"component", "DisplayStory"}}}})["fields"]["contents"];
   ASSERT_EQ(pages.size(), 3u) << "the story of mode 2 is told on three pages";
   EXPECT_EQ(Text(g, panel + "/Content"), pages[0]);
   EXPECT_FALSE(Active(g, panel + "/Previous"));
@@ -200,10 +207,15 @@ TEST(Menu, PagedTextTurnsWithItsControls) {
 
   // A one-page text shows neither control.
   const std::string one = "Canvas/StorySelect/DisplayPnael2";
-  g.Cmd(json{{"cmd", "set"}, {"target", {{"path", "Canvas/StorySelect/Card3"}, {"component", "Story"}}}, {"fields", {{"descMode", 4}}}});
+  g.Cmd(json{{"cmd", "set"},
+             {"target", {{"path", "Canvas/StorySelect/Card3"}, {"component", "Story"}}},
+             {"fields", {{"descMode", 4}}}});
   MustTap(g, "Canvas/StorySelect/Card3/About");
   g.Cmd(R"({"cmd":"frames","n":2})");
-  ASSERT_EQ(g.Cmd(json{{"cmd", "get"}, {"target", {{"path", one}, {"component", "DisplayStory"}}}})["fields"]["contents"].size(), 1u);
+  ASSERT_EQ(
+      g.Cmd(json{{"cmd", "get"}, {"target", {{"path", one}, {"component", "DisplayStory"}}}})["fields"]["contents"]
+          .size(),
+      1u);
   EXPECT_FALSE(Active(g, one + "/Previous"));
   EXPECT_FALSE(Active(g, one + "/Next"));
 }
@@ -315,7 +327,8 @@ TEST(Menu, NewGameEndToEnd) {
     // Day 1 is ready under the narration: a board and its first event's panel.
     json ev = g.Cmd(R"({"cmd":"get","target":{"component":"Events"}})")["fields"];
     EXPECT_NE(ev["firstEventId"], 0) << "the first event was drawn";
-    EXPECT_FALSE(g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/GameView/Board/Events"}})")["object"]["children"].empty());
+    EXPECT_FALSE(
+        g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/GameView/Board/Events"}})")["object"]["children"].empty());
     EXPECT_EQ(Scale(g, "Canvas/GameView/ChoicePanel"), 1.f) << "the first event is entered";
     EXPECT_EQ(st["music"], json::array({"MenuBGM"}));
 
@@ -344,7 +357,8 @@ TEST(Menu, ContinueRestoresTheSavedDay) {
   MustTap(g, "跳过");
   g.Advance(2.1);
   SetSurvivor(g, {{"day", 5}, {"time", 9}, {"backpack", {{"foodCount", 4}, {"materialCount", 12}}}, {"sick", 1.4}});
-  ASSERT_TRUE(g.Cmd(R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"SaveData"})")["ok"].get<bool>());
+  ASSERT_TRUE(g.Cmd(R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"SaveData"})")["ok"]
+                  .get<bool>());
   json saved = g.State()["survivor"];
   json savedBoard = g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/GameView/Board/Events"}})")["object"]["children"];
 

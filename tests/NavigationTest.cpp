@@ -61,7 +61,8 @@ void OpenTrapHarvest(TestGame& g) {
 // The end screen after surviving the war in story mode 1 (Continue still hidden).
 void AtEndScreen(TestGame& g) {
   InGameNoPanel(g);
-  views::SetSurvivor(g, {{"day", 59}, {"sick", 0}, {"injured", 0}, {"backpack", {{"foodCount", 9}, {"waterCount", 9}}}});
+  views::SetSurvivor(g,
+                     {{"day", 59}, {"sick", 0}, {"injured", 0}, {"backpack", {{"foodCount", 9}, {"waterCount", 9}}}});
   g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
   MustTap(g, "结束这一天");
   g.Advance(4.5);  // the end screen shows at 3 s and is uncovered a second later
@@ -85,49 +86,115 @@ TEST(BackKey, MeansBackOnEveryView) {
     std::function<void(TestGame&)> check;
   } cases[] = {
       {"main menu: nothing", [](TestGame&) {}, nullptr, {"MenuView"}, nullptr},
-      {"help popup", [](TestGame& g) { MustTap(g, "Canvas/MenuView/Help"); g.Advance(0.4); },
-       "Canvas/MenuView/HelpPopup", {"MenuView"},
+      {"help popup",
+       [](TestGame& g) {
+         MustTap(g, "Canvas/MenuView/Help");
+         g.Advance(0.4);
+       },
+       "Canvas/MenuView/HelpPopup",
+       {"MenuView"},
        [](TestGame& g) {
          g.Advance(0.4);
          EXPECT_EQ(Scale(g, "Canvas/MenuView/HelpPopup"), 0.f);
        }},
       {"about", [](TestGame& g) { MustTap(g, "关于"); }, "Canvas/AboutView", {"MenuView"}, nullptr},
-      {"new-game confirmation", [](TestGame& g) { PutSave(g); MustTap(g, "新的生活"); }, "Canvas/NewGamePanel",
-       {"MenuView"}, [](TestGame& g) { EXPECT_TRUE(views::HasSave(g)) << "going back keeps the save"; }},
-      {"story confirmation", [](TestGame& g) { PutSave(g); MustTap(g, "选择剧本"); }, "Canvas/NewJubenPanel",
-       {"MenuView"}, nullptr},
+      {"new-game confirmation",
+       [](TestGame& g) {
+         PutSave(g);
+         MustTap(g, "新的生活");
+       },
+       "Canvas/NewGamePanel",
+       {"MenuView"},
+       [](TestGame& g) { EXPECT_TRUE(views::HasSave(g)) << "going back keeps the save"; }},
+      {"story confirmation",
+       [](TestGame& g) {
+         PutSave(g);
+         MustTap(g, "选择剧本");
+       },
+       "Canvas/NewJubenPanel",
+       {"MenuView"},
+       nullptr},
       {"story selection", [](TestGame& g) { MustTap(g, "选择剧本"); }, "Canvas/StorySelect", {"MenuView"}, nullptr},
       {"a story's description",
-       [](TestGame& g) { MustTap(g, "选择剧本"); MustTap(g, "Canvas/StorySelect/Card2/About"); },
-       "Canvas/StorySelect/DisplayPnael", {"StorySelect"},
+       [](TestGame& g) {
+         MustTap(g, "选择剧本");
+         MustTap(g, "Canvas/StorySelect/Card2/About");
+       },
+       "Canvas/StorySelect/DisplayPnael",
+       {"StorySelect"},
        [](TestGame& g) { EXPECT_FALSE(views::Active(g, "Canvas/StorySelect/DisplayPnael")); }},
-      {"survivors, opened from the menu", [](TestGame& g) { MustTap(g, "新的生活"); }, "Canvas/PlayerSelect",
-       {"MenuView"}, nullptr},
+      {"survivors, opened from the menu",
+       [](TestGame& g) { MustTap(g, "新的生活"); },
+       "Canvas/PlayerSelect",
+       {"MenuView"},
+       nullptr},
       {"survivors, opened from the stories",
-       [](TestGame& g) { MustTap(g, "选择剧本"); MustTap(g, "Canvas/StorySelect/Card2"); }, "Canvas/PlayerSelect",
-       {"StorySelect"}, nullptr},
+       [](TestGame& g) {
+         MustTap(g, "选择剧本");
+         MustTap(g, "Canvas/StorySelect/Card2");
+       },
+       "Canvas/PlayerSelect",
+       {"StorySelect"},
+       nullptr},
       {"a survivor's panel",
-       [](TestGame& g) { MustTap(g, "新的生活"); MustTap(g, "Canvas/PlayerSelect/Survivor2"); },
-       "Canvas/PlayerSelect/PlayerPanel", {"PlayerSelect"}, nullptr},
-      {"narration: the exit panel", [](TestGame& g) { views::StartNewGame(g); g.Advance(1); }, "Canvas/GuideView",
-       {"ChoicePanel", "ExitPanel", "GuideView"}, nullptr},
+       [](TestGame& g) {
+         MustTap(g, "新的生活");
+         MustTap(g, "Canvas/PlayerSelect/Survivor2");
+       },
+       "Canvas/PlayerSelect/PlayerPanel",
+       {"PlayerSelect"},
+       nullptr},
+      {"narration: the exit panel",
+       [](TestGame& g) {
+         views::StartNewGame(g);
+         g.Advance(1);
+       },
+       "Canvas/GuideView",
+       {"ChoicePanel", "ExitPanel", "GuideView"},
+       nullptr},
       {"the day's first event", InGame, "Canvas/GameView/ChoicePanel", {"GameView"}, nullptr},
       {"game view: the exit panel", InGameNoPanel, "Canvas/GameView", {"ExitPanel", "GameView"}, nullptr},
-      {"exit panel: stay", [](TestGame& g) { InGameNoPanel(g); MustTap(g, "菜单"); }, "Canvas/ExitPanel",
-       {"GameView"}, nullptr},
-      {"upgrade panel",
-       [](TestGame& g) { InGameNoPanel(g); Call(g, {{"component", "Facility"}, {"on", "Trap"}}, "EnterUpgradeFacilityPanel"); },
-       "Canvas/GameView/FacilityPanel", {"GameView"}, nullptr},
-      {"trap expense panel", [](TestGame& g) { InGameNoPanel(g); Call(g, {{"component", "Trap"}}, "ClickState"); },
-       "Canvas/GameView/TrapExpendPanel", {"GameView"}, nullptr},
-      {"trap harvest panel: closes, the catch waits", [](TestGame& g) { InGameNoPanel(g); OpenTrapHarvest(g); },
-       "Canvas/GameView/TrapHarvestPanel", {"GameView"},
+      {"exit panel: stay",
        [](TestGame& g) {
-         EXPECT_EQ(g.Cmd(R"({"cmd":"get","target":{"component":"Trap"}})")["fields"]["state"], 3);
-       }},
+         InGameNoPanel(g);
+         MustTap(g, "菜单");
+       },
+       "Canvas/ExitPanel",
+       {"GameView"},
+       nullptr},
+      {"upgrade panel",
+       [](TestGame& g) {
+         InGameNoPanel(g);
+         Call(g, {{"component", "Facility"}, {"on", "Trap"}}, "EnterUpgradeFacilityPanel");
+       },
+       "Canvas/GameView/FacilityPanel",
+       {"GameView"},
+       nullptr},
+      {"trap expense panel",
+       [](TestGame& g) {
+         InGameNoPanel(g);
+         Call(g, {{"component", "Trap"}}, "ClickState");
+       },
+       "Canvas/GameView/TrapExpendPanel",
+       {"GameView"},
+       nullptr},
+      {"trap harvest panel: closes, the catch waits",
+       [](TestGame& g) {
+         InGameNoPanel(g);
+         OpenTrapHarvest(g);
+       },
+       "Canvas/GameView/TrapHarvestPanel",
+       {"GameView"},
+       [](TestGame& g) { EXPECT_EQ(g.Cmd(R"({"cmd":"get","target":{"component":"Trap"}})")["fields"]["state"], 3); }},
       {"end screen while it scrolls: nothing", AtEndScreen, "Canvas/EndView", {"EndView"}, nullptr},
       {"end screen after the scroll",
-       [](TestGame& g) { AtEndScreen(g); g.Advance(29.5); }, "Canvas/EndView", {"MenuView"}, nullptr},
+       [](TestGame& g) {
+         AtEndScreen(g);
+         g.Advance(29.5);
+       },
+       "Canvas/EndView",
+       {"MenuView"},
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +227,8 @@ TEST(BackKey, WaitsWhileTheScreenIsCoveredAndLeavesTheEnding) {
   g.Advance(3.2 + 1.0);
   EXPECT_EQ(g.State()["back"], "Canvas/EndingView");
   Escape(g);
-  EXPECT_EQ(Views(g), (ViewList{"EndingView", "GameView"})) << "not while the ending still fades in: it would go unread";
+  EXPECT_EQ(Views(g), (ViewList{"EndingView", "GameView"}))
+      << "not while the ending still fades in: it would go unread";
   g.Advance(2.0);
   Escape(g);
   EXPECT_EQ(Views(g), (ViewList{"EndView"})) << "the ending leads on to the end screen, as its 继续 does";
@@ -172,11 +240,27 @@ TEST(Leaving, FromEveryViewGivesACleanMenu) {
     const char* name;
     std::function<void(TestGame&)> setup;
   } cases[] = {
-      {"story selection", [](TestGame& g) { MustTap(g, "选择剧本"); MustTap(g, "Canvas/StorySelect/Card2/About"); }},
-      {"survivor panel", [](TestGame& g) { MustTap(g, "新的生活"); MustTap(g, "Canvas/PlayerSelect/Survivor2"); }},
-      {"narration", [](TestGame& g) { views::StartNewGame(g); g.Advance(3); }},
+      {"story selection",
+       [](TestGame& g) {
+         MustTap(g, "选择剧本");
+         MustTap(g, "Canvas/StorySelect/Card2/About");
+       }},
+      {"survivor panel",
+       [](TestGame& g) {
+         MustTap(g, "新的生活");
+         MustTap(g, "Canvas/PlayerSelect/Survivor2");
+       }},
+      {"narration",
+       [](TestGame& g) {
+         views::StartNewGame(g);
+         g.Advance(3);
+       }},
       {"game with its first event", InGame},
-      {"game with a harvest panel", [](TestGame& g) { InGameNoPanel(g); OpenTrapHarvest(g); }},
+      {"game with a harvest panel",
+       [](TestGame& g) {
+         InGameNoPanel(g);
+         OpenTrapHarvest(g);
+       }},
       {"end screen", AtEndScreen},
   };
   for (const auto& c : cases) {
@@ -271,14 +355,26 @@ TEST(Leaving, TheMenuAfterAGameIsTheMenuAtLaunch) {
     const char* name;
     std::function<void(TestGame&)> toMenu;
   } cases[] = {
-      {"离开", [](TestGame& g) { InGameNoPanel(g); MustTap(g, "菜单"); MustTap(g, "离开"); }},
-      {"a death", [](TestGame& g) {
+      {"离开",
+       [](TestGame& g) {
+         InGameNoPanel(g);
+         MustTap(g, "菜单");
+         MustTap(g, "离开");
+       }},
+      {"a death",
+       [](TestGame& g) {
          InGame(g);
          views::SetSurvivor(g, {{"isDie", true}});
          g.Advance(3.5);
        }},
-      {"the end screen", [](TestGame& g) { AtEndScreen(g); g.Advance(29.5); MustTap(g, "继续"); }},
-      {"the ending of story mode 2", [](TestGame& g) {
+      {"the end screen",
+       [](TestGame& g) {
+         AtEndScreen(g);
+         g.Advance(29.5);
+         MustTap(g, "继续");
+       }},
+      {"the ending of story mode 2",
+       [](TestGame& g) {
          InGameNoPanel(g);
          views::SetSurvivor(g, {{"gameMode", 2}, {"day", 59}});
          MustTap(g, "结束这一天");

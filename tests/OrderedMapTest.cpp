@@ -7,8 +7,7 @@
 #include <vector>
 
 namespace {
-template <class M>
-std::vector<int> Keys(const M& m) {
+template <class M> std::vector<int> Keys(const M& m) {
   std::vector<int> keys;
   for (const auto& [k, v] : m) keys.push_back(k);
   return keys;
@@ -20,7 +19,7 @@ TEST(OrderedMap, VisitsInInsertionOrderAndKeepsPlacesOnAssign) {
   m[9] = 1;
   m.insert_or_assign(3, 2);
   m.try_emplace(7, 3);
-  m.insert_or_assign(9, 10);        // assigning keeps 9 first
+  m.insert_or_assign(9, 10);                  // assigning keeps 9 first
   EXPECT_FALSE(m.try_emplace(3, 99).second);  // try_emplace never overwrites
   EXPECT_EQ(Keys(m), (std::vector<int>{9, 3, 7}));
   EXPECT_EQ(m.at(9), 10);

@@ -266,12 +266,10 @@ TEST(OverDay, RandomSicknessFollowsSickProFromSickDay) {
     int sickPro, day, sickDay;
     float sick, sickAfter;
   } cases[] = {
-      {100, 10, 8, 0.f, 1.0f},
-      {100, 10, 8, 0.5f, 1.5f},
-      {100, 10, 8, 1.0f, 1.2f},  // already sick: progresses, no extra level
-      {0, 10, 8, 0.f, 0.f},
-      {100, 3, 8, 0.f, 0.f},     // before sickDay nothing happens
-      {100, 7, 8, 0.f, 1.0f},    // the day end into day 8 counts
+      {100, 10, 8, 0.f, 1.0f},  {100, 10, 8, 0.5f, 1.5f},
+      {100, 10, 8, 1.0f, 1.2f},                         // already sick: progresses, no extra level
+      {0, 10, 8, 0.f, 0.f},     {100, 3, 8, 0.f, 0.f},  // before sickDay nothing happens
+      {100, 7, 8, 0.f, 1.0f},                           // the day end into day 8 counts
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "sickPro " << c.sickPro << " day " << c.day << " sick " << c.sick);

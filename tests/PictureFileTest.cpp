@@ -97,5 +97,6 @@ TEST(PictureFile, PicturesPastTheSizeLimitOrNotWhatTheySayAreRefused) {
     SCOPED_TRACE(std::string(c.file) + " " + c.refusal);
     EXPECT_EQ(plat::PictureRefusal(c.file, c.bytes), c.refusal);
   }
-  EXPECT_NE(plat::PictureRefusal("a.svg", "<svg width=\"1e38\" height=\"1\"/>").find("larger than 8192"), std::string::npos);
+  EXPECT_NE(plat::PictureRefusal("a.svg", "<svg width=\"1e38\" height=\"1\"/>").find("larger than 8192"),
+            std::string::npos);
 }

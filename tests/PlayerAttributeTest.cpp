@@ -29,10 +29,16 @@ TEST(PlayerAttribute, ResetState) {
   EXPECT_EQ(p.day, 1);
   EXPECT_EQ(p.time, 6);
   std::vector<std::pair<std::string, int>> bag(p.backpack.begin(), p.backpack.end());
-  EXPECT_EQ(bag, (std::vector<std::pair<std::string, int>>{
-                     {"foodCount", 3}, {"waterCount", 3}, {"medicineCount", 0}, {"materialCount", 0},
-                     {"bandageCount", 0}, {"gunCount", 0}, {"manualCount", 0}, {"glovesCount", 0},
-                     {"lanternCount", 0}, {"manual2Count", 0}}));
+  EXPECT_EQ(bag, (std::vector<std::pair<std::string, int>>{{"foodCount", 3},
+                                                           {"waterCount", 3},
+                                                           {"medicineCount", 0},
+                                                           {"materialCount", 0},
+                                                           {"bandageCount", 0},
+                                                           {"gunCount", 0},
+                                                           {"manualCount", 0},
+                                                           {"glovesCount", 0},
+                                                           {"lanternCount", 0},
+                                                           {"manual2Count", 0}}));
   EXPECT_FALSE(p.hasWounded);
   EXPECT_EQ(p.hungry, 0);
   EXPECT_EQ(p.thirsty, 0);
@@ -104,9 +110,17 @@ TEST(PlayerAttribute, ChangeValueByCode) {
       {"thirst raised", [](auto& p) { p.thirsty = -3; }, 1005, -1, [](auto& p) { EXPECT_EQ(p.thirsty, -1); }},
       {"thirst never lowered", [](auto& p) { p.thirsty = 0; }, 1005, -1, [](auto& p) { EXPECT_EQ(p.thirsty, 0); }},
       {"buff 2001 appended even when present", [](auto& p) { p.buffs = {2001}; }, 2001, 1,
-       [](auto& p) { EXPECT_EQ(p.buffs, (std::vector<int>{2001, 2001})); }},
-      {"buff 2001 removes one occurrence", [](auto& p) { p.buffs = {2003, 2001, 2001}; }, 2001, 0,
-       [](auto& p) { EXPECT_EQ(p.buffs, (std::vector<int>{2003, 2001})); }},
+       [](auto& p) {
+         EXPECT_EQ(p.buffs, (std::vector<int>{2001, 2001}));
+       }},
+      {"buff 2001 removes one occurrence",
+       [](auto& p) {
+         p.buffs = {2003, 2001, 2001};
+       },
+       2001, 0,
+       [](auto& p) {
+         EXPECT_EQ(p.buffs, (std::vector<int>{2003, 2001}));
+       }},
       {"buff 2003 removal of an absent buff", [](auto& p) { p.buffs = {2001}; }, 2003, 7,
        [](auto& p) { EXPECT_EQ(p.buffs, (std::vector<int>{2001})); }},
       {"buff 2003 appended", none, 2003, 1, [](auto& p) { EXPECT_EQ(p.buffs, (std::vector<int>{2003})); }},
@@ -148,7 +162,7 @@ TEST(PlayerAttribute, ChangeValueToCodesOneToSeven) {
   p.ChangeValueTo(2, 20);
   p.ChangeValueTo(3, -1);  // no floor when set
   p.ChangeValueTo(7, 4);
-  p.ChangeValueTo(8, 4);    // special items are not set
+  p.ChangeValueTo(8, 4);  // special items are not set
   p.ChangeValueTo(103, 4);
   EXPECT_EQ(p.day, 9);
   EXPECT_EQ(p.time, 20);
@@ -202,8 +216,18 @@ TEST(Numbers, RoundHalfEvenAndTrunc) {
     int round, trunc;
   };
   const Case cases[] = {
-      {2.5f, 2, 2},    {3.5f, 4, 3},    {-2.5f, -2, -2}, {4.5f, 4, 4},   {7.5f, 8, 7},  {0.5f, 0, 0},
-      {-0.5f, 0, 0},   {3.2f, 3, 3},    {-2.4f, -2, -2}, {-3.6f, -4, -3}, {1.7f, 2, 1},  {-1.7f, -2, -1},
+      {2.5f, 2, 2},
+      {3.5f, 4, 3},
+      {-2.5f, -2, -2},
+      {4.5f, 4, 4},
+      {7.5f, 8, 7},
+      {0.5f, 0, 0},
+      {-0.5f, 0, 0},
+      {3.2f, 3, 3},
+      {-2.4f, -2, -2},
+      {-3.6f, -4, -3},
+      {1.7f, 2, 1},
+      {-1.7f, -2, -1},
       {0.49999997f, 0, 0},
       {1e10f, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
       {-1e10f, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},

@@ -112,7 +112,8 @@ TEST(ReliabilitySecurity, ResourcePathsLeavingTheAssetsFolderAreRefusedLoggedAnd
   OpenWatch watch(kOutside);
   ASSERT_TRUE(watch.ok());
   plat::ClearLog();
-  ASSERT_TRUE(plat::Resources::Resolve("Sprites/ok", plat::Resources::PictureExts())) << "the folder itself is readable";
+  ASSERT_TRUE(plat::Resources::Resolve("Sprites/ok", plat::Resources::PictureExts()))
+      << "the folder itself is readable";
   for (const std::string& p : HostilePaths()) {
     SCOPED_TRACE(p);
     EXPECT_FALSE(plat::Resources::IsSafePath(p));
@@ -218,7 +219,8 @@ TEST(ReliabilitySecurity, LinksThatLeadOutOfTheAssetsOrDataFolderAreRefusedAndNe
 
   plat::Scene s;
   plat::Scene::SetCurrent(&s);
-  json scene = {{"objects", {{{"name", "Canvas"}, {"children", {{{"include", "Scenes/ok"}}, {{"include", "Scenes/secret"}}}}}}}};
+  json scene = {
+      {"objects", {{{"name", "Canvas"}, {"children", {{{"include", "Scenes/ok"}}, {{"include", "Scenes/secret"}}}}}}}};
   auto errors = plat::SceneLoader::LoadText(s, scene.dump(), "links.json");
   EXPECT_NE(s.Find("Canvas/Inside"), nullptr) << Joined(errors);
   EXPECT_TRUE(LogHas(errors, "include: cannot read Scenes/secret")) << Joined(errors);
@@ -240,7 +242,8 @@ TEST(ReliabilitySecurity, SoundCellsLeavingTheSoundFolderStopTheGameAndAreRefuse
   for (auto& m : messages) texts.push_back(FormatMessage(m));
   for (const char* clip : {"\"../../outside/secret\"", "\"/etc/passwd\"", "\"..\\outside\\secret\"", "\"sub/secret\""})
     EXPECT_TRUE(LogHas(texts, std::string("soundEffect: clip name ") + clip + " must be a plain file name"))
-        << clip << "\n" << Joined(texts);
+        << clip << "\n"
+        << Joined(texts);
   {
     ResetProcessState();
     Game game;
@@ -261,8 +264,8 @@ TEST(ReliabilitySecurity, SoundCellsLeavingTheSoundFolderStopTheGameAndAreRefuse
   g.Boot(FixturePath("dayend"));
   auto& row = LoadChoiceData::getInstance().dbDictionary.find(1)->second;
   const std::string abs = fs::absolute(kOutside / "secret").string();
-  for (const std::string& cell : std::vector<std::string>{"../../outside/secret~0", abs + "~0", "..\\outside\\secret~0", "sub/secret~0",
-                           "....//....//outside/secret~0"}) {
+  for (const std::string& cell : std::vector<std::string>{"../../outside/secret~0", abs + "~0", "..\\outside\\secret~0",
+                                                          "sub/secret~0", "....//....//outside/secret~0"}) {
     SCOPED_TRACE(cell);
     row.soundEffect = cell;
     g.scene().Find("Canvas/MenuView")->SetScale(0.f);
@@ -335,7 +338,12 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
       {"a number", "42", false},
       {"a text", "\"data\"", false},
       {"deep nesting", deep, false},
-      {"deep nesting in a value", [&] { std::string t = set("events", 7); return t.replace(t.find("\"events\":7") + 9, 1, deep); }(), false},
+      {"deep nesting in a value",
+       [&] {
+         std::string t = set("events", 7);
+         return t.replace(t.find("\"events\":7") + 9, 1, deep);
+       }(),
+       false},
       {"cut short", base.substr(0, base.size() / 2), false},
       {"a key missing", with([](ojson& j) { j.erase("recordId"); }), false},
       {"day a text", set("day", "5"), false},
@@ -360,8 +368,7 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
       {"unknown mode", set("gameMode", 6), false},
       {"mode 0", set("gameMode", 0), false},
       {"unknown board event", set("events", ojson::array({999999})), true},
-      {"unknown scheduled event",
-       with([](ojson& j) {
+      {"unknown scheduled event", with([](ojson& j) {
          j["postEventsId"] = ojson::array({999999});
          j["postEventsDay"] = ojson::array({5});
        }),
@@ -379,7 +386,11 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
       {"a path for the survivor", set("playerId", "..\\..\\outside\\secret"), false},
       // Read: the values fit their types and the tables; the game must play on from them.
       {"an unknown key naming a file", with([&](ojson& j) { j["file"] = secret; }), true},
-      {"the most food and water", with([](ojson& j) { j["foodCount"] = 2147483647; j["waterCount"] = 2147483647; }), true},
+      {"the most food and water", with([](ojson& j) {
+         j["foodCount"] = 2147483647;
+         j["waterCount"] = 2147483647;
+       }),
+       true},
       {"the lowest moral score", set("goodAndEvil", -2147483648LL), true},
       {"the largest injury", set("injured", 3.4028234e38), true},
       {"the largest sickness", set("sick", 3.4028234e38), true},
@@ -388,24 +399,29 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
       {"the most sated survivor", set("hungry", 2147483647), false},
       {"the thirstiest survivor", set("thirsty", -2147483648LL), false},
       {"the least thirsty survivor", set("thirsty", 2147483647), false},
-      {"a garden growing for ever", with([](ojson& j) { j["gardenLevel"] = 1; j["gardenGrowthDay"] = 2147483647; }), false},
-      {"a well flowing for ever", with([](ojson& j) { j["wellLevel"] = 1; j["wellgrowthDay"] = 2147483647; }), false},
-      {"facilities worn for ever",
-       with([](ojson& j) {
+      {"a garden growing for ever", with([](ojson& j) {
+         j["gardenLevel"] = 1;
+         j["gardenGrowthDay"] = 2147483647;
+       }),
+       false},
+      {"a well flowing for ever", with([](ojson& j) {
+         j["wellLevel"] = 1;
+         j["wellgrowthDay"] = 2147483647;
+       }),
+       false},
+      {"facilities worn for ever", with([](ojson& j) {
          j["gardenLevel"] = j["trapLevel"] = j["wellLevel"] = 1;
          j["gardenUseCount"] = j["trapUseCount"] = j["wellUseCount"] = 2147483647;
        }),
        false},
       // The same counters at the largest value taken: a million days on.
       {"day a million", set("day", 1000000), true},
-      {"hunger and thirst a million either way",
-       with([](ojson& j) {
+      {"hunger and thirst a million either way", with([](ojson& j) {
          j["hungry"] = -1000000;
          j["thirsty"] = 1000000;
        }),
        true},
-      {"growth and wear a million days on",
-       with([](ojson& j) {
+      {"growth and wear a million days on", with([](ojson& j) {
          j["gardenLevel"] = j["trapLevel"] = j["wellLevel"] = 1;
          j["gardenGrowthDay"] = j["wellgrowthDay"] = 1000000;
          j["gardenUseCount"] = j["trapUseCount"] = j["wellUseCount"] = 1000000;
@@ -474,10 +490,13 @@ TEST(ReliabilitySecurity, TheDriverRejectsWhatItDoesNotUnderstand) {
       {R"({"cmd":"call","target":{"component":"Events"}})", "missing \"method\""},
       {R"({"cmd":"call","target":{"component":"Events"},"method":"system"})", "unknown operation system"},
       {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":[]})", "takes 1 argument"},
-      {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":"101"})", "\"args\" must be a list"},
+      {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":"101"})",
+       "\"args\" must be a list"},
       {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":["../x"]})", "Events.EnterEvent"},
-      {R"({"cmd":"call","target":{"component":"EventController","index":-1},"method":"EnterEvent"})", "no EventController number -1"},
-      {R"({"cmd":"call","target":{"component":"Events","index":1e30},"method":"GenEvents"})", "\"index\" must be an integer"},
+      {R"({"cmd":"call","target":{"component":"EventController","index":-1},"method":"EnterEvent"})",
+       "no EventController number -1"},
+      {R"({"cmd":"call","target":{"component":"Events","index":1e30},"method":"GenEvents"})",
+       "\"index\" must be an integer"},
       {R"({"cmd":"call","target":{"path":"../../etc/passwd"},"method":"Click"})", "no object at path ../../etc/passwd"},
       {R"({"cmd":"call","target":{"record":"Nope"},"method":"Row","args":[1]})", "unknown record Nope"},
       {R"({"cmd":"tap","text":"不存在的按钮"})", "no control labelled"},
@@ -493,18 +512,22 @@ TEST(ReliabilitySecurity, TheDriverRejectsWhatItDoesNotUnderstand) {
       {R"({"cmd":"rng","values":[3,4294967301]})", "\"values\" must be a list of integers"},
       {R"({"cmd":"rng","values":[18446744073709551615]})", "entry 0 is 18446744073709551615"},
       {R"({"cmd":"rng","values":[-2147483649]})", "\"values\" must be a list of integers"},
-      {R"({"cmd":"call","target":{"component":"Events","index":4294967296},"method":"GenEvents"})", "\"index\" must be an integer"},
+      {R"({"cmd":"call","target":{"component":"Events","index":4294967296},"method":"GenEvents"})",
+       "\"index\" must be an integer"},
       {R"({"cmd":"frames","n":4294967297})", "\"n\" must be an integer"},
       {R"({"cmd":"frames","n":18446744073709551615})", "\"n\" must be an integer"},
       {R"({"cmd":"call","target":{"record":"LoadEventData"},"method":"Row","args":[4294967297]})", "Row takes an id"},
       {R"({"cmd":"call","target":{"component":"Record"},"method":"GetRandomInListByWeight","args":[[[1,4294967296]]]})",
        "pairs of 32-bit integers"},
-      {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":[4294967397]})", "Events.EnterEvent"},
+      {R"({"cmd":"call","target":{"component":"Events"},"method":"EnterEvent","args":[4294967397]})",
+       "Events.EnterEvent"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":4294967297}})", "integer out of range"},
-      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":18446744073709551615}})", "integer out of range"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":18446744073709551615}})",
+       "integer out of range"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"backpack":{"foodCount":4294967301}}})",
        "count of foodCount must be a 32-bit integer"},
-      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"nope":1}})", "unknown field PlayerAttribute.nope"},
+      {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"nope":1}})",
+       "unknown field PlayerAttribute.nope"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":{"day":"../x"}})", "PlayerAttribute.day"},
       {R"({"cmd":"set","target":{"record":"PlayerAttribute"},"fields":[1]})", "\"fields\" must be an object"},
       {R"({"cmd":"get","target":{}})", "target names no component, record or object"},

@@ -53,7 +53,8 @@ TEST_P(ReliabilitySoak, GamesKeepEveryInvariant) {
     SimRun r = Sim(mode, player, part.strategy, part.games, seed);
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.out;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(invariants: (\d+) games, (\d+) steps, (\d+) save round trips, (\d+) breaks)")))
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex(R"(invariants: (\d+) games, (\d+) steps, (\d+) save round trips, (\d+) breaks)")))
         << r.out;
     EXPECT_EQ(std::stoi(m[1]), part.games) << r.out;
     EXPECT_EQ(std::stoi(m[4]), 0) << r.out;

@@ -50,8 +50,8 @@ bool AnyHas(const std::vector<std::string>& v, const std::string& what) {
 TEST(ReliabilityFuzzFindings, MalformedCommandWithInvalidUtf8IsAnsweredNotFatal) {
   TestGame g;
   g.Boot();
-  for (std::string line : {std::string("{\"\xff\xfe!cmd\":\"call\"") , std::string("\xc3("), std::string("{\"cmd\":\"st\xe2\x82"),
-                           std::string("[\"\xed\xa0\x80\"")}) {
+  for (std::string line : {std::string("{\"\xff\xfe!cmd\":\"call\""), std::string("\xc3("),
+                           std::string("{\"cmd\":\"st\xe2\x82"), std::string("[\"\xed\xa0\x80\"")}) {
     json a = g.Cmd(line);
     ASSERT_TRUE(a.is_object()) << line;
     EXPECT_FALSE(a["ok"].get<bool>());
@@ -78,7 +78,8 @@ TEST(ReliabilityFuzzFindings, SaveWithADeeplyNestedValueIsRefusedNotFatal) {
   struct Case {
     size_t depth;
     const char* why;
-  } cases[] = {{300000, "嵌套太深"}, {17, "嵌套太深"}, {15, "键 buffs 的类型不对: array"}, {2, "键 buffs 的类型不对: array"}};
+  } cases[] = {
+      {300000, "嵌套太深"}, {17, "嵌套太深"}, {15, "键 buffs 的类型不对: array"}, {2, "键 buffs 的类型不对: array"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
     SaveAndReload::Data d;
@@ -106,7 +107,8 @@ TEST(ReliabilityFuzzFindings, DeeplyNestedDriverCommandIsRefusedNotFatal) {
   EXPECT_FALSE(a["ok"].get<bool>());
   EXPECT_EQ(a["error"], "malformed command: nested more than 64 levels deep");
   // Ordinary nesting, and brackets inside texts, still pass.
-  json ok = g.Cmd(R"({"cmd":"call","target":{"component":"Events"},"method":"GetRandomInListByWeight","args":[[[7,0],[9,5]]]})");
+  json ok = g.Cmd(
+      R"({"cmd":"call","target":{"component":"Events"},"method":"GetRandomInListByWeight","args":[[[7,0],[9,5]]]})");
   EXPECT_TRUE(ok["ok"].get<bool>()) << ok.dump();
   json text = g.Cmd(R"({"cmd":"tap","text":")" + std::string(1000, '[') + R"("})");
   EXPECT_NE(text["error"].get<std::string>().find("no control labelled"), std::string::npos) << text.dump();
@@ -161,7 +163,8 @@ TEST(ReliabilitySoakChecks, EachStepInvariantReportsItsFault) {
       {"a backpack key added", [](TestGame&) { PlayerAttribute::getInstance().backpack["knifeCount"] = 1; },
        "other keys than the ten"},
       {"food below 0", [](TestGame&) { PlayerAttribute::getInstance().backpack["foodCount"] = -1; }, "foodCount is -1"},
-      {"water below 0", [](TestGame&) { PlayerAttribute::getInstance().backpack["waterCount"] = -3; }, "waterCount is -3"},
+      {"water below 0", [](TestGame&) { PlayerAttribute::getInstance().backpack["waterCount"] = -3; },
+       "waterCount is -3"},
       {"both panels shown",
        [](TestGame& g) {
          g.scene().Find("Canvas/GameView/ChoicePanel")->SetScale(1.f);

@@ -1,9 +1,9 @@
 // The saved game: what is written, what comes back, what is refused, the new-game reset, and crash safety.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,9 +129,9 @@ struct SaveGame {
     j["sickBits"] = Bits(pa().sick);
     std::vector<int> postDays, postIds;
     for (auto& [d, id] : ev->postEvents) postDays.push_back(d), postIds.push_back(id);
-    j["facilities"] = {gardenF->facilityLevel, trapF->facilityLevel, wellF->facilityLevel, fenceF->facilityLevel,
-                       gardenF->useCount,      trapF->useCount,      wellF->useCount,      garden->growthDay,
-                       trap->state,            well->growthDay};
+    j["facilities"] = {
+        gardenF->facilityLevel, trapF->facilityLevel, wellF->facilityLevel, fenceF->facilityLevel, gardenF->useCount,
+        trapF->useCount,        wellF->useCount,      garden->growthDay,    trap->state,           well->growthDay};
     j["cards"] = Cards();
     j["postDays"] = postDays;
     j["postIds"] = postIds;
@@ -198,14 +198,52 @@ TEST(Save, WritesEveryKeyInOrder) {
   ojson j = ojson::parse(s.Stored());
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  std::vector<std::string> expected = {
-      "gameMode", "playerId", "day", "time", "foodCount", "waterCount", "medicineCount", "materialCount",
-      "bandageCount", "gunCount", "manualCount", "glovesCount", "lanternCount", "manual2Count", "hasWounded",
-      "hungry", "thirsty", "injured", "sick", "ifTakeMedicine", "ifBandageWound", "ifAutoEat", "ifAutoDrink",
-      "isDie", "goodAndEvil", "buffs", "gardenLevel", "trapLevel", "wellLevel", "fenceLevel", "gardenUseCount",
-      "trapUseCount", "wellUseCount", "gardenGrowthDay", "trapState", "wellgrowthDay", "events", "postEventsId",
-      "postEventsDay", "repeatEventIds", "endEventIds", "openEvents", "openPostEvent", "firstEventId",
-      "ifAloneEvent", "recordId"};
+  std::vector<std::string> expected = {"gameMode",
+                                       "playerId",
+                                       "day",
+                                       "time",
+                                       "foodCount",
+                                       "waterCount",
+                                       "medicineCount",
+                                       "materialCount",
+                                       "bandageCount",
+                                       "gunCount",
+                                       "manualCount",
+                                       "glovesCount",
+                                       "lanternCount",
+                                       "manual2Count",
+                                       "hasWounded",
+                                       "hungry",
+                                       "thirsty",
+                                       "injured",
+                                       "sick",
+                                       "ifTakeMedicine",
+                                       "ifBandageWound",
+                                       "ifAutoEat",
+                                       "ifAutoDrink",
+                                       "isDie",
+                                       "goodAndEvil",
+                                       "buffs",
+                                       "gardenLevel",
+                                       "trapLevel",
+                                       "wellLevel",
+                                       "fenceLevel",
+                                       "gardenUseCount",
+                                       "trapUseCount",
+                                       "wellUseCount",
+                                       "gardenGrowthDay",
+                                       "trapState",
+                                       "wellgrowthDay",
+                                       "events",
+                                       "postEventsId",
+                                       "postEventsDay",
+                                       "repeatEventIds",
+                                       "endEventIds",
+                                       "openEvents",
+                                       "openPostEvent",
+                                       "firstEventId",
+                                       "ifAloneEvent",
+                                       "recordId"};
   EXPECT_EQ(keys, expected);
   EXPECT_NE(s.Stored().find("\n    \"gameMode\": 2"), std::string::npos) << "pretty printed";
   EXPECT_EQ(j["events"], json({103, 101, 102}));
@@ -238,7 +276,8 @@ TEST(Save, ReloadRestoresEverythingAndTheThreeListsComeBackReversed) {
   json after = s.Snapshot();
   EXPECT_EQ(after, expected);
   json views = s.g.State()["views"];
-  EXPECT_NE(std::find(views.begin(), views.end(), "ChoicePanel"), views.end()) << "the day's first event is entered again";
+  EXPECT_NE(std::find(views.begin(), views.end(), "ChoicePanel"), views.end())
+      << "the day's first event is entered again";
 
   // A second cycle puts the lists back in their first order.
   s.sr->SaveData();
@@ -259,8 +298,10 @@ TEST(Save, ReloadingTwiceFromOneSaveGivesTheSameStateAndOpensTheFirstEventEachTi
     s.Scramble();
     ASSERT_TRUE(s.Reload());
     EXPECT_EQ(panel->localScale().x, 1.f) << "reload " << i;
-    if (i == 0) first = s.Snapshot();
-    else EXPECT_EQ(s.Snapshot(), first);
+    if (i == 0)
+      first = s.Snapshot();
+    else
+      EXPECT_EQ(s.Snapshot(), first);
   }
 }
 
@@ -310,7 +351,12 @@ TEST(Save, BrokenSavesAreRefusedAndChangeNothing) {
   };
   std::vector<Case> cases = {
       {"not JSON", [](ojson) { return std::string("{\"gameMode\": 1,"); }, "JSON"},
-      {"cut short", [](ojson j) { std::string t = j.dump(4); return t.substr(0, t.size() / 2); }, "JSON"},
+      {"cut short",
+       [](ojson j) {
+         std::string t = j.dump(4);
+         return t.substr(0, t.size() / 2);
+       },
+       "JSON"},
       {"empty", [](ojson) { return std::string(); }, "JSON"},
       {"a list", [](ojson) { return std::string("[1, 2]"); }, "对象"},
       {"no day", drop("day"), "day"},
@@ -453,7 +499,7 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
   const int kRuns = runsEnv && std::atoi(runsEnv) > 0 ? std::atoi(runsEnv) : 20;
   int withSave = 0;
   std::pair<int, int> last{0, 0};  // (run, save number) of the last save read
-  long savesSeen = 0;  // saves completed before the kills, as told by the save number they stored
+  long savesSeen = 0;              // saves completed before the kills, as told by the save number they stored
   for (int run = 0; run < kRuns; ++run) {
     int in[2], out[2];
     ASSERT_EQ(pipe(in), 0);
@@ -491,9 +537,11 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
     // into the moral score and the save number into the day, so every save is told apart.
     for (int i = 1;; ++i) {
       std::string cmds =
-          json{{"cmd", "set"},
-               {"target", {{"record", "PlayerAttribute"}}},
-               {"fields", {{"day", i}, {"goodAndEvil", run}, {"sick", 0.1 * (i % 40)}, {"buffs", std::vector<int>(i % 50, 2001)}}}}
+          json{
+              {"cmd", "set"},
+              {"target", {{"record", "PlayerAttribute"}}},
+              {"fields",
+               {{"day", i}, {"goodAndEvil", run}, {"sick", 0.1 * (i % 40)}, {"buffs", std::vector<int>(i % 50, 2001)}}}}
               .dump() +
           "\n" + json{{"cmd", "set"}, {"target", {{"component", "Trap"}}}, {"fields", {{"probability", i}}}}.dump() +
           "\n" + R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"SaveData"})" + "\n";

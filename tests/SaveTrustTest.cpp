@@ -207,8 +207,8 @@ class GameProcess {
 };
 
 std::vector<std::string> DriverArgs(const std::string& prefs) {
-  return {"--headless", "--driver", "--assets", HOLDOUT_SOURCE_ASSETS, "--data", FixturePath("dayend"), "--prefs", prefs,
-          "--seed", "1"};
+  return {"--headless", "--driver", "--assets", HOLDOUT_SOURCE_ASSETS, "--data", FixturePath("dayend"), "--prefs",
+          prefs,        "--seed",   "1"};
 }
 
 // A store holding a save of day 2 of a fixture game, made in this process.
@@ -266,7 +266,9 @@ TEST(SaveTrust, ASaveTheStoreRefusedIsReportedAndTheNextDayEndTriesAgain) {
     ASSERT_EQ(p.State()["survivor"]["day"], 2) << "the saved game continues";
     // A save that cannot fit in what the disk has left.
     if (c.fileLimit != RLIM_INFINITY)
-      p.Cmd(json{{"cmd", "set"}, {"target", {{"record", "PlayerAttribute"}}}, {"fields", {{"buffs", std::vector<int>(30000, 2001)}}}});
+      p.Cmd(json{{"cmd", "set"},
+                 {"target", {{"record", "PlayerAttribute"}}},
+                 {"fields", {{"buffs", std::vector<int>(30000, 2001)}}}});
     p.Cmd(R"({"cmd":"log"})");
     p.Cmd(kEndDay);
     p.Advance(4.2);
@@ -294,7 +296,8 @@ TEST(SaveTrust, ASaveTheStoreRefusedIsReportedAndTheNextDayEndTriesAgain) {
     st = p.State();
     EXPECT_EQ(st["toast"]["text"], "已自动保存");
     EXPECT_EQ(st["saveError"], nullptr);
-    EXPECT_FALSE(p.Cmd(R"({"cmd":"get","target":{"path":"Canvas/GameView/SaveMark"}})")["object"]["active"].get<bool>());
+    EXPECT_FALSE(
+        p.Cmd(R"({"cmd":"get","target":{"path":"Canvas/GameView/SaveMark"}})")["object"]["active"].get<bool>());
     EXPECT_EQ(StoredDay(prefs), 4) << "the next day end saved";
   }
 }
@@ -377,8 +380,9 @@ TEST(SaveTrust, ALockedStoreAtTheMenuStillGuardsTheSave) {
     SCOPED_TRACE(control);
     MustTap(g, control);
     json views = g.State()["views"];
-    EXPECT_NE(std::find(views.begin(), views.end(), control == std::string("新的生活") ? "NewGamePanel" : "NewJubenPanel"),
-              views.end())
+    EXPECT_NE(
+        std::find(views.begin(), views.end(), control == std::string("新的生活") ? "NewGamePanel" : "NewJubenPanel"),
+        views.end())
         << views.dump();
     EXPECT_EQ(Scale(g, "Canvas/PlayerSelect"), 0.f);
     EXPECT_EQ(Scale(g, "Canvas/StorySelect"), 0.f);
@@ -401,7 +405,7 @@ TEST(SaveTrust, AStoreThatCannotBeOpenedIsExplainedAtStartUp) {
     const char* reason;
   } cases[] = {
       {t / "missing/prefs.db", "does not exist"},
-      {t / "not-a-store.db", "is not a saved-game store: " },
+      {t / "not-a-store.db", "is not a saved-game store: "},
       {t / "a-folder.db", "is a folder"},
   };
   for (const Case& c : cases) {
@@ -480,8 +484,12 @@ TEST(SaveTrust, AGameContinuedEveryDayNeverRepeatsAOnceOnlyEntryAndKeepsTheTraps
       g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
     }
     // Keep the survivor alive and the trap set; only the day ends move the journal.
-    views::SetSurvivor(g, {{"backpack", {{"foodCount", 9}, {"waterCount", 9}}}, {"hungry", 0}, {"thirsty", 0}, {"sick", 0}, {"injured", 0},
-                             {"hasWounded", false}});
+    views::SetSurvivor(g, {{"backpack", {{"foodCount", 9}, {"waterCount", 9}}},
+                           {"hungry", 0},
+                           {"thirsty", 0},
+                           {"sick", 0},
+                           {"injured", 0},
+                           {"hasWounded", false}});
     if (trap->state == 3) trap->state = 1, trap->probability = 0;
     EndDay(g);
     ASSERT_EQ(g.State()["survivor"]["day"], day + 1);

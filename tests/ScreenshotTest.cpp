@@ -7,13 +7,13 @@
 
 #include "platform/sdl/Painter.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -85,9 +85,8 @@ Ink InkIn(const Shot& s, Box b, Pixel background) {
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("holdout-shot-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("holdout-shot-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -126,9 +125,11 @@ class ScreenshotTest : public ::testing::Test {
   fs::path FixtureShot(const std::string& scene) {
     fs::path png = dir_ / (scene + ".png");
     std::string out;
-    EXPECT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/" + scene +
-                      " --data '" HOLDOUT_TEST_FIXTURES "/dayend'",
-                  out), 0) << out;
+    EXPECT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/" +
+                      scene + " --data '" HOLDOUT_TEST_FIXTURES "/dayend'",
+                  out),
+              0)
+        << out;
     return png;
   }
 
@@ -141,8 +142,10 @@ TEST_F(ScreenshotTest, MenuTitleIsDrawnAndItsLabelReachesThePixels) {
   // The title band at the top of the menu (600x200, 160 below the top edge).
   const Box title{60, 1280 - 360, 600, 200};
   Shot with(MenuShot("with", ""));
-  Shot without(MenuShot("without",
-      R"({"cmd":"set","target":{"path":"Canvas/MenuView/Title/Label","component":"Text"},"fields":{"text":""}})" "\n"));
+  Shot without(MenuShot(
+      "without",
+      R"({"cmd":"set","target":{"path":"Canvas/MenuView/Title/Label","component":"Text"},"fields":{"text":""}})"
+      "\n"));
   ASSERT_TRUE(with.ok() && without.ok());
   ASSERT_EQ(with.w(), 720);
   ASSERT_EQ(with.h(), 1280);
@@ -204,11 +207,13 @@ TEST_F(ScreenshotTest, LabelsPicturesAndAlphaLandWhereTheSceneSaysInTheFixtureSc
   EXPECT_GT(black, 30);
 
   // Pictures: tint, own alpha, alpha group times own alpha, a pixel picture, a placeholder.
-  auto near = [](Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3; };
+  auto near = [](Pixel a, Pixel b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+  };
   auto mid = [&](Box b) { return s.at(b.x + b.w / 2, (b.top() + b.bottom()) / 2); };
   EXPECT_TRUE(near(mid({60, 240, 100, 100}), {0x33, 0x66, 0xcc}));
-  EXPECT_TRUE(near(mid({180, 240, 100, 100}), {153, 178, 229}));          // half over white
-  EXPECT_TRUE(near(mid({300, 240, 100, 100}), {204, 217, 242}));          // a quarter over white
+  EXPECT_TRUE(near(mid({180, 240, 100, 100}), {153, 178, 229}));  // half over white
+  EXPECT_TRUE(near(mid({300, 240, 100, 100}), {204, 217, 242}));  // a quarter over white
   EXPECT_TRUE(near(mid({420, 240, 100, 100}), {0, 0, 255}));
   Ink hatch = InkIn(s, {540, 240, 120, 100}, kWhite);
   EXPECT_GT(hatch.count, 120 * 100 * 9 / 10);  // the missing picture shows as a box...
@@ -236,7 +241,8 @@ TEST_F(ScreenshotTest, FramesTakeTheScreensShapeAndBackgroundsReachOverTheBars) 
   for (const auto& c : cases) {
     fs::path png = dir_ / (std::string(c.size) + ".png");
     std::string out;
-    ASSERT_EQ(Run("--screenshot '" + png.string() + "' --size " + c.size + " --assets '" HOLDOUT_SOURCE_ASSETS "'", out), 0)
+    ASSERT_EQ(
+        Run("--screenshot '" + png.string() + "' --size " + c.size + " --assets '" HOLDOUT_SOURCE_ASSETS "'", out), 0)
         << out;
     Shot s(png);
     ASSERT_TRUE(s.ok()) << c.size;
@@ -263,25 +269,30 @@ TEST_F(ScreenshotTest, HostilePicturesAreDrawnOrRefusedButNeverCrashTheRenderer)
   // A root attribute long enough to exhaust the stack of a recursive matcher, drawn large
   // enough to be rasterised in bands (which rewrites the root's sizing attributes).
   std::ofstream(assets / "Sprites" / "long.svg")
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10" << std::string(50000, ' ')
-      << "\"><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10"
+      << std::string(50000, ' ') << "\"><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
   // A PNG header that asks for 30000x30000 pixels (3.6 GB decoded).
-  const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0x5d, 0x2c, 0x3a, 0x7e};
-  std::ofstream(assets / "Sprites" / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
-  std::ofstream(assets / "Sprites" / "vast.svg") << "<svg width=\"30000\" height=\"30000\"><rect width=\"9\" height=\"9\"/></svg>";
+  const unsigned char huge[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I',  'H',  'D',  'R', 0,
+                                0,    0x75, 0x30, 0,   0,    0x75, 0x30, 8,    6, 0, 0, 0,  0x5d, 0x2c, 0x3a, 0x7e};
+  std::ofstream(assets / "Sprites" / "huge.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(huge), sizeof huge);
+  std::ofstream(assets / "Sprites" / "vast.svg")
+      << "<svg width=\"30000\" height=\"30000\"><rect width=\"9\" height=\"9\"/></svg>";
   std::ofstream(assets / "Sprites" / "text.png") << "not a picture at all\n";
   auto image = [](const char* name, int x, int y, int w, int h, const char* sprite) {
     return std::string("{\"name\": \"") + name + "\", \"rect\": {\"anchor\": [0, 0], \"pivot\": [0, 0], \"pos\": [" +
-           std::to_string(x) + ", " + std::to_string(y) + "], \"size\": [" + std::to_string(w) + ", " + std::to_string(h) +
-           "]}, \"components\": {\"Image\": {\"sprite\": \"" + sprite + "\"}}}";
+           std::to_string(x) + ", " + std::to_string(y) + "], \"size\": [" + std::to_string(w) + ", " +
+           std::to_string(h) + "]}, \"components\": {\"Image\": {\"sprite\": \"" + sprite + "\"}}}";
   };
   std::ofstream(assets / "Scenes" / "pictures.json")
-      << "{\"objects\": [{\"name\": \"Canvas\", \"rect\": {\"fill\": true}, \"components\": {\"Image\": {\"color\": \"#ffffff\"}}, "
-         "\"children\": [" << image("Long", 0, 100, 720, 400, "Sprites/long") << ", "
-      << image("Huge", 180, 600, 120, 100, "Sprites/huge") << ", " << image("Vast", 340, 600, 120, 100, "Sprites/vast") << ", "
+      << "{\"objects\": [{\"name\": \"Canvas\", \"rect\": {\"fill\": true}, \"components\": {\"Image\": {\"color\": "
+         "\"#ffffff\"}}, "
+         "\"children\": ["
+      << image("Long", 0, 100, 720, 400, "Sprites/long") << ", " << image("Huge", 180, 600, 120, 100, "Sprites/huge")
+      << ", " << image("Vast", 340, 600, 120, 100, "Sprites/vast") << ", "
       << image("Text", 500, 600, 120, 100, "Sprites/text") << "]}]}";
-  const std::string base = "--assets '" + assets.string() + "' --scene Scenes/pictures --data '" HOLDOUT_TEST_FIXTURES "/dayend'";
+  const std::string base =
+      "--assets '" + assets.string() + "' --scene Scenes/pictures --data '" HOLDOUT_TEST_FIXTURES "/dayend'";
 
   fs::path png = dir_ / "pictures.png";
   std::string out;
@@ -289,9 +300,9 @@ TEST_F(ScreenshotTest, HostilePicturesAreDrawnOrRefusedButNeverCrashTheRenderer)
                 R"({"cmd":"screenshot","file":")" + png.string() + "\"}\n{\"cmd\":\"log\"}\n{\"cmd\":\"quit\"}\n"),
             0)
       << out;
-  for (const char* why : {"huge.png: the picture is 30000x30000, larger than 8192 on a side",
-                          "vast.svg: the drawing is 30000x30000, larger than 8192 on a side",
-                          "text.png: not a PNG picture"}) {
+  for (const char* why :
+       {"huge.png: the picture is 30000x30000, larger than 8192 on a side",
+        "vast.svg: the drawing is 30000x30000, larger than 8192 on a side", "text.png: not a PNG picture"}) {
     SCOPED_TRACE(why);
     const size_t at = out.find(why);
     EXPECT_NE(at, std::string::npos) << out;
@@ -308,9 +319,10 @@ TEST_F(ScreenshotTest, HostilePicturesAreDrawnOrRefusedButNeverCrashTheRenderer)
   }
 
   ASSERT_EQ(Run("check " + base, out), 1) << out;
-  for (const char* what : {"Canvas/Huge: Image.sprite: picture Sprites/huge cannot be drawn: the picture is 30000x30000",
-                           "Canvas/Vast: Image.sprite: picture Sprites/vast cannot be drawn: the drawing is 30000x30000",
-                           "Canvas/Text: Image.sprite: picture Sprites/text cannot be drawn: not a PNG picture"})
+  for (const char* what :
+       {"Canvas/Huge: Image.sprite: picture Sprites/huge cannot be drawn: the picture is 30000x30000",
+        "Canvas/Vast: Image.sprite: picture Sprites/vast cannot be drawn: the drawing is 30000x30000",
+        "Canvas/Text: Image.sprite: picture Sprites/text cannot be drawn: not a PNG picture"})
     EXPECT_NE(out.find(what), std::string::npos) << what << "\n" << out;
   EXPECT_EQ(out.find("Sprites/long"), std::string::npos) << out;
 }
@@ -363,7 +375,8 @@ Mask GlyphMask(const char* file, int px, bool embolden, const char* text) {
   if (embolden) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  Mask m = Crop(s->w, s->h, [&](int x, int y) { return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] >= 128; });
+  Mask m = Crop(s->w, s->h,
+                [&](int x, int y) { return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] >= 128; });
   SDL_FreeSurface(s);
   SDL_FreeSurface(raw);
   TTF_CloseFont(font);
@@ -377,14 +390,21 @@ TEST_F(ScreenshotTest, BoldLabelsAreDrawnWithTheRealBoldFaceWhenItIsInstalled) {
   // A bold label, a <b> run and a plain label, each the dense character whose counters a
   // thickened regular face fills.
   std::ofstream(dir_ / "bold.jsonl")
-      << R"({"cmd":"set","target":{"path":"Canvas/Left","component":"Text"},"fields":{"text":"剧","fontSize":80,"bold":true}})" "\n"
-      << R"({"cmd":"set","target":{"path":"Canvas/Center","component":"Text"},"fields":{"text":"<b>剧</b>","fontSize":80}})" "\n"
-      << R"({"cmd":"set","target":{"path":"Canvas/Right","component":"Text"},"fields":{"text":"剧","fontSize":80}})" "\n";
+      << R"({"cmd":"set","target":{"path":"Canvas/Left","component":"Text"},"fields":{"text":"剧","fontSize":80,"bold":true}})"
+         "\n"
+      << R"({"cmd":"set","target":{"path":"Canvas/Center","component":"Text"},"fields":{"text":"<b>剧</b>","fontSize":80}})"
+         "\n"
+      << R"({"cmd":"set","target":{"path":"Canvas/Right","component":"Text"},"fields":{"text":"剧","fontSize":80}})"
+         "\n";
   fs::path png = dir_ / "bold.png";
   std::string out;
-  ASSERT_EQ(Run("--screenshot '" + png.string() + "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render"
-                " --data '" HOLDOUT_TEST_FIXTURES "/dayend' --driver-script '" + (dir_ / "bold.jsonl").string() + "'",
-                out), 0) << out;
+  ASSERT_EQ(Run("--screenshot '" + png.string() +
+                    "' --assets '" HOLDOUT_TEST_FIXTURES "/render' --scene Scenes/render"
+                    " --data '" HOLDOUT_TEST_FIXTURES "/dayend' --driver-script '" +
+                    (dir_ / "bold.jsonl").string() + "'",
+                out),
+            0)
+      << out;
   Shot s(png);
   ASSERT_TRUE(s.ok());
 
@@ -407,7 +427,9 @@ TEST_F(ScreenshotTest, NineSliceCornersKeepTheirSizeAndTilesRepeat) {
   Shot s(FixtureShot("frames"));
   ASSERT_TRUE(s.ok());
   constexpr Pixel kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255};
-  auto near = [](Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 40 && std::abs(a.g - b.g) <= 40 && std::abs(a.b - b.b) <= 40; };
+  auto near = [](Pixel a, Pixel b) {
+    return std::abs(a.r - b.r) <= 40 && std::abs(a.g - b.g) <= 40 && std::abs(a.b - b.b) <= 40;
+  };
   struct Probe {
     const char* what;
     int x, y;  // screen pixels, y down
@@ -470,12 +492,15 @@ TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearE
                             {(dir_ / "empty.ttf").string(), "empty.ttf is not a font the game can read"}};
   for (const auto& f : fonts) {
     SCOPED_TRACE(f.file);
-    rc = Run("--screenshot '" + (dir_ / "none.png").string() + "' --font '" + f.file + "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
+    rc = Run("--screenshot '" + (dir_ / "none.png").string() + "' --font '" + f.file +
+                 "' --assets '" HOLDOUT_SOURCE_ASSETS "'",
+             out);
     EXPECT_EQ(rc, 2) << out;
     EXPECT_NE(out.find(f.says), std::string::npos) << out;
     EXPECT_NE(out.find("--font"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir_ / "none.png"));
-    rc = Run("--headless --driver --font '" + f.file + "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out, "{\"cmd\":\"quit\"}\n");
+    rc = Run("--headless --driver --font '" + f.file + "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out,
+             "{\"cmd\":\"quit\"}\n");
     EXPECT_EQ(rc, 2) << out;
     EXPECT_NE(out.find(f.says), std::string::npos) << out;
   }
@@ -483,7 +508,8 @@ TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearE
   // A failing script command is reported with its line, and the run says so in its status.
   std::ofstream(dir_ / "bad.jsonl") << "{\"cmd\":\"frames\",\"n\":1}\n{\"cmd\":\"nonsense\"}\n";
   rc = Run("--screenshot '" + (dir_ / "bad.png").string() + "' --driver-script '" + (dir_ / "bad.jsonl").string() +
-               "' --assets '" HOLDOUT_SOURCE_ASSETS "'", out);
+               "' --assets '" HOLDOUT_SOURCE_ASSETS "'",
+           out);
   EXPECT_NE(rc, 0);
   EXPECT_NE(out.find("bad.jsonl:2"), std::string::npos) << out;
 }

@@ -18,11 +18,17 @@ std::set<std::string> ActiveSigns(TestGame& g) {
 }
 
 // A survivor with nothing to show: no conditions, no items, no automatic switches.
-const json kQuiet = {{"hungry", 0},        {"thirsty", 0},         {"injured", 0.0},      {"sick", 0.0},
-                     {"hasWounded", false}, {"ifBandageWound", false}, {"ifTakeMedicine", false},
-                     {"ifAutoEat", false},  {"ifAutoDrink", false},
-                     {"backpack", {{"gunCount", 0}, {"manualCount", 0}, {"glovesCount", 0}, {"lanternCount", 0},
-                                   {"manual2Count", 0}}}};
+const json kQuiet = {
+    {"hungry", 0},
+    {"thirsty", 0},
+    {"injured", 0.0},
+    {"sick", 0.0},
+    {"hasWounded", false},
+    {"ifBandageWound", false},
+    {"ifTakeMedicine", false},
+    {"ifAutoEat", false},
+    {"ifAutoDrink", false},
+    {"backpack", {{"gunCount", 0}, {"manualCount", 0}, {"glovesCount", 0}, {"lanternCount", 0}, {"manual2Count", 0}}}};
 
 void Redraw(TestGame& g) { g.Cmd(R"({"cmd":"frames","n":1})"); }
 
@@ -31,13 +37,19 @@ void Redraw(TestGame& g) { g.Cmd(R"({"cmd":"frames","n":1})"); }
 TEST(Status, LabelsShowCountsHourAndDay) {
   TestGame g;
   g.Boot();
-  SetSurvivor(g, {{"day", 12}, {"time", 18},
-                  {"backpack", {{"foodCount", 7}, {"waterCount", 0}, {"medicineCount", -1}, {"materialCount", 25},
-                                {"bandageCount", 2}}}});
+  SetSurvivor(
+      g, {{"day", 12},
+          {"time", 18},
+          {"backpack",
+           {{"foodCount", 7}, {"waterCount", 0}, {"medicineCount", -1}, {"materialCount", 25}, {"bandageCount", 2}}}});
   Redraw(g);
-  EXPECT_EQ(g.State()["status"]["labels"],
-            (json{{"FoodCount", "7"}, {"WaterCount", "0"}, {"MedicineCount", "-1"}, {"MaterialCount", "25"},
-                  {"BandageCount", "2"}, {"CurrentTime", "18点"}, {"CurrentDay", "第12天"}}));
+  EXPECT_EQ(g.State()["status"]["labels"], (json{{"FoodCount", "7"},
+                                                 {"WaterCount", "0"},
+                                                 {"MedicineCount", "-1"},
+                                                 {"MaterialCount", "25"},
+                                                 {"BandageCount", "2"},
+                                                 {"CurrentTime", "18点"},
+                                                 {"CurrentDay", "第12天"}}));
   SetSurvivor(g, {{"day", 1}, {"time", 6}});
   Redraw(g);
   EXPECT_EQ(g.State()["status"]["labels"]["CurrentTime"], "6点");

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "ContentStats.h"
 #include "Game.h"
@@ -30,18 +30,18 @@ const std::map<std::string, std::string> kValid = {
      "mutexEvent,\n"
      "编号,名称,模式,类型,属性,条件,选项,时段,时长,日期,权重,重复,互斥,\n"
      ",,,,,,,,,,,,,\n"
-     "1,废墟,1|2,1,0,0,1,0,0,1~10,5,1,0,\n"    // line 4
-     "2,清晨,1|2,2,0,0,2,0,0,1~10,5,1,0,\n"    // line 5
-     "3,老人,1,3,0,0,1,0,0,1~99,0,0,0,\n"},    // line 6
+     "1,废墟,1|2,1,0,0,1,0,0,1~10,5,1,0,\n"  // line 4
+     "2,清晨,1|2,2,0,0,2,0,0,1~10,5,1,0,\n"  // line 5
+     "3,老人,1,3,0,0,1,0,0,1~99,0,0,0,\n"},  // line 6
     {"choice",
      "id,type,dependEvent,turnInterface,choices,turnEvent,specialCondition,specialTurnEvent,dataChangeType,"
      "dataChangeValue,overEvent,openEvent,endEvent,record,displayOnly,transition,soundEffect,\n"
      "编号,类型,,,,,,,,,,,,,,,,\n"
      ",,,,,,,,,,,,,,,,,\n"
-     "1,0,1,1|你走进废墟。,搜索|离开,3|4,0|1,0|4,0,0,0,0,0,0,0,0,0,\n"                          // line 4
-     "2,0,2,2|清晨的阳光。,继续,4,0,0,3|2,1~2|1~1,0,0,0,0,0,0,0,\n"                           // line 5
-     "3,1,1,2|你找到了食物。,离开,4,0,0,3|2,1~2|1~1,1,3~1,0,找到食物,0,1,door~0.5,\n"         // line 6
-     "4,0,1,0|你离开了。,,,0,0,0,0,0,0,0,0,0,0,0,\n"},                                         // line 7
+     "1,0,1,1|你走进废墟。,搜索|离开,3|4,0|1,0|4,0,0,0,0,0,0,0,0,0,\n"                 // line 4
+     "2,0,2,2|清晨的阳光。,继续,4,0,0,3|2,1~2|1~1,0,0,0,0,0,0,0,\n"                    // line 5
+     "3,1,1,2|你找到了食物。,离开,4,0,0,3|2,1~2|1~1,1,3~1,0,找到食物,0,1,door~0.5,\n"  // line 6
+     "4,0,1,0|你离开了。,,,0,0,0,0,0,0,0,0,0,0,0,\n"},                                 // line 7
     {"record",
      "id,mode,record,happenDaySlot,weight,repeatable,\n"
      "编号,模式,文本,日期,权重,重复,\n"
@@ -51,8 +51,8 @@ const std::map<std::string, std::string> kValid = {
      "id,name,desc,\n"
      "编号,名字,介绍,\n"
      ",,,\n"
-     "1,老王,一个普通人。,\n"    // line 4
-     "6,小李,另一个人。,\n"},    // line 5
+     "1,老王,一个普通人。,\n"  // line 4
+     "6,小李,另一个人。,\n"},  // line 5
 };
 
 std::string ReplaceLine(const std::string& text, int line, const std::string& with) {
@@ -145,7 +145,8 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
       {"event", 6, "1,老人,1,3,0,0,1,0,0,1~99,0,0,0,", 6, 1, "duplicate id 1 (first on line 4)", false},
       {"event", 4, "1,废墟,1|2,x,0,0,1,0,0,1~10,5,1,0,", 4, 10, "type: \"x\" is not an integer", false},
       {"player", 5, "6,小李,另一个人。,,", 5, 13, "more than the header's 4", false},
-      {"record", 1, "id,mode,record,happenDaySlot,weight,repeatable,note,", 1, 48, "header \"note\" names no field", true},
+      {"record", 1, "id,mode,record,happenDaySlot,weight,repeatable,note,", 1, 48, "header \"note\" names no field",
+       true},
       {"player", 1, "id,name,desc", 1, 9, "desc is the last header cell", true},
       {"player", 5, "6,小李,另一个人。", 5, 6, "desc: the last cell of a line is never read", false},
       {"player", 5, "", 5, 1, "empty line", false},
@@ -228,9 +229,7 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
     auto ms = Check();
     const CheckMessage* m = Find(ms, c.table, c.expectLine, c.expectColumn, c.message);
     EXPECT_NE(m, nullptr) << All(ms);
-    if (m) {
-      EXPECT_EQ(m->warning, c.warning);
-    }
+    if (m) { EXPECT_EQ(m->warning, c.warning); }
   }
 }
 
@@ -292,9 +291,16 @@ TEST_F(TableCheck, TablesThatLoseRowsColumnsOrTheirFileAreErrors) {
        "the table has no rows", false},
       {"a journal table without rows", [&] { Write("record", header("record", 3)); }, "record", 0, 0,
        "the table has no rows: the journal gets no daily line", true},
-      {"a misspelt header", [&] { Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,")); },
-       "record", 1, 1, "no column happenDaySlot: the game reads it, and every row would hold an empty text there", false},
-      {"a missing integer column", [&] { Write("event", ReplaceLine(kValid.at("event"), 1, "id,name,mode,type,properties,hasCondition,openEvent,timeSlot,duration,happenDaySlot,wieght,repeatable,mutexEvent,")); },
+      {"a misspelt header",
+       [&] { Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,")); },
+       "record", 1, 1, "no column happenDaySlot: the game reads it, and every row would hold an empty text there",
+       false},
+      {"a missing integer column",
+       [&] {
+         Write("event", ReplaceLine(kValid.at("event"), 1,
+                                    "id,name,mode,type,properties,hasCondition,openEvent,timeSlot,duration,"
+                                    "happenDaySlot,wieght,repeatable,mutexEvent,"));
+       },
        "event", 1, 1, "no column weight: the game reads it, and every row would hold 0 there", false},
       {"a folder where the table should be",
        [&] {
@@ -315,8 +321,9 @@ TEST_F(TableCheck, TablesThatLoseRowsColumnsOrTheirFileAreErrors) {
          fs::create_symlink(dir_ / "elsewhere.csv", data / "player.csv");
        },
        "player", 0, 0, "table file cannot be read: a link leads out of", false},
-      {"a journal row with id 0", [&] { Write("record", ReplaceLine(kValid.at("record"), 4, "0,1|2,今天很安静。,1~10,5,0,")); },
-       "record", 4, 1, "id 0 is never written: the journal takes 0 for no entry", true},
+      {"a journal row with id 0",
+       [&] { Write("record", ReplaceLine(kValid.at("record"), 4, "0,1|2,今天很安静。,1~10,5,0,")); }, "record", 4, 1,
+       "id 0 is never written: the journal takes 0 for no entry", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,7 +374,8 @@ TEST_F(TableCheck, TheGameDoesNotStartOnTablesItCannotPlay) {
        "record.csv: table file cannot be read: it is a folder, not a file"},
       {"survivors with only a header", [&] { Write("player", "id,name,desc,\n"); },
        "player.csv: the table has no rows"},
-      {"a misspelt header", [&] { Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,")); },
+      {"a misspelt header",
+       [&] { Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,")); },
        "record.csv:1:1: no column happenDaySlot"},
   };
   for (const auto& c : cases) {
@@ -397,13 +405,13 @@ TEST_F(TableCheck, JournalLinesNoDrawReachesAreWarnings) {
         "id,mode,record,happenDaySlot,weight,repeatable,\n"
         "编号,模式,文本,日期,权重,重复,\n"
         ",,,,,,\n"
-        "1,1|2,第一天。,1~1,10,0,\n"       // line 4: day 1 has no draw
-        "2,1|2,每天。,2~10,5,1,\n"         // line 5: repeatable, always before line 6
-        "3,1|2,从不。,2~10,0,0,\n"         // line 6: weight 0 behind a repeatable line
-        "4,1|2,只有它。,11~12,0,0,\n"      // line 7: weight 0 but first on its days: drawn for r = 0
-        "5,3,第三个故事。,2~10,5,0,\n"     // line 8: no such story
-        "6,1,战后。,60~70,5,0,\n"          // line 9: after the war ends
-        "7,2,最后一天。,59~59,5,0,\n");    // line 10: the last draw
+        "1,1|2,第一天。,1~1,10,0,\n"     // line 4: day 1 has no draw
+        "2,1|2,每天。,2~10,5,1,\n"       // line 5: repeatable, always before line 6
+        "3,1|2,从不。,2~10,0,0,\n"       // line 6: weight 0 behind a repeatable line
+        "4,1|2,只有它。,11~12,0,0,\n"    // line 7: weight 0 but first on its days: drawn for r = 0
+        "5,3,第三个故事。,2~10,5,0,\n"   // line 8: no such story
+        "6,1,战后。,60~70,5,0,\n"        // line 9: after the war ends
+        "7,2,最后一天。,59~59,5,0,\n");  // line 10: the last draw
   auto ms = CheckJournalReach(dir_ / "Data", {2, 59, {1, 2}});
   std::vector<int> lines;
   for (const auto& m : ms) {

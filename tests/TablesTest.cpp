@@ -81,9 +81,10 @@ TEST(CsvReadWrite, NoResourceLogsAndGivesNothing) {
 
 TEST(LoadDb, ReadsEveryFieldInFileOrder) {
   LoadEventData t;
-  t.LoadDb(Events("5,废墟,1|2,1,0,1,12,早上,3,1~10,-1,0,2|3,\n"
-                  "2,清晨,1,2,2,0,20,,0,2~4,6,1,0,\n"
-                  "9,老人,2,3,1,0,12,,0,1~99,0,0,0,\n"));
+  t.LoadDb(
+      Events("5,废墟,1|2,1,0,1,12,早上,3,1~10,-1,0,2|3,\n"
+             "2,清晨,1,2,2,0,20,,0,2~4,6,1,0,\n"
+             "9,老人,2,3,1,0,12,,0,1~99,0,0,0,\n"));
   EXPECT_EQ(Ids(t), (std::vector<int>{5, 2, 9}));
   const auto& e = t.dbDictionary.at(5);
   EXPECT_EQ(e.name, "废墟");
@@ -107,7 +108,8 @@ TEST(LoadDb, LayoutEdgeCases) {
     std::vector<int> ids;
   };
   const std::vector<Case> cases = {
-      {"no final line feed loses the last line", Events("1,a,1,1,0,0,1,,0,1~2,1,1,0,\n2,b,1,1,0,0,1,,0,1~2,1,1,0,"),
+      {"no final line feed loses the last line",
+       Events("1,a,1,1,0,0,1,,0,1~2,1,1,0,\n2,b,1,1,0,0,1,,0,1~2,1,1,0,"),
        {1}},
       {"header lines only", Events(""), {}},
       {"header lines without final line feed", "id,name,\n,\n,", {}},
@@ -147,8 +149,7 @@ TEST(LoadDb, CrOnlyLineEndsLoadLikeTheOthers) {
   b.LoadDb(cr);
   ASSERT_EQ(Ids(b), (std::vector<int>{1, 2}));
   for (int id : {1, 2}) ExpectSameEvent(a.dbDictionary.at(id), b.dbDictionary.at(id));
-  EXPECT_EQ(*lib::CsvReadWrite::LoadTextFile(std::string("a,b\rc\r\nd\r")),
-            (Lines{{"a", "b"}, {"c\r"}, {"d"}, {""}}));
+  EXPECT_EQ(*lib::CsvReadWrite::LoadTextFile(std::string("a,b\rc\r\nd\r")), (Lines{{"a", "b"}, {"c\r"}, {"d"}, {""}}));
 }
 
 TEST(LoadDb, LastColumnIsNeverRead) {
@@ -218,11 +219,24 @@ TEST(Cells, ParseInt) {
     int value;
   };
   const Case cases[] = {
-      {"7", true, 7},          {"  +7 ", true, 7},        {"-12", true, -12},      {"\t3\r", true, 3},
-      {"0", true, 0},          {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999", false, 0},
-      {"", false, 0},          {"  ", false, 0},          {"+", false, 0},         {"1 2", false, 0},
-      {"1.5", false, 0},       {"x", false, 0},           {"--1", false, 0},       {"0x10", false, 0},
+      {"7", true, 7},
+      {"  +7 ", true, 7},
+      {"-12", true, -12},
+      {"\t3\r", true, 3},
+      {"0", true, 0},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999", false, 0},
+      {"", false, 0},
+      {"  ", false, 0},
+      {"+", false, 0},
+      {"1 2", false, 0},
+      {"1.5", false, 0},
+      {"x", false, 0},
+      {"--1", false, 0},
+      {"0x10", false, 0},
       {"１", false, 0},
   };
   for (const auto& c : cases) {
@@ -325,8 +339,8 @@ TEST(LoadData, FillsOnlyEmptyTablesWhenTheSceneIsCreated) {
     plat::Scene::SetCurrent(&s);
     ASSERT_TRUE(plat::SceneLoader::LoadText(s, loaderScene, "loader.json").empty());
   }
-  EXPECT_EQ(plat::TakeLogLines(), (std::vector<std::string>{"File does not exist.", "File does not exist.",
-                                                            "File does not exist.", "阿吉"}));
+  EXPECT_EQ(plat::TakeLogLines(),
+            (std::vector<std::string>{"File does not exist.", "File does not exist.", "File does not exist.", "阿吉"}));
   EXPECT_TRUE(LoadEventData::getInstance().dbDictionary.empty());
   EXPECT_TRUE(LoadRecordData::getInstance().dbDictionary.empty());
   EXPECT_EQ(LoadPlayerData::getInstance().dbDictionary.size(), 6u);

@@ -44,7 +44,8 @@ struct Fixture {
 std::string Button(const std::string& name, int x, int y, int w, int h, const std::string& more = "") {
   return R"({"name":")" + name + R"(","rect":{"anchor":[0,0],"pivot":[0,0],"pos":[)" + std::to_string(x) + "," +
          std::to_string(y) + "],\"size\":[" + std::to_string(w) + "," + std::to_string(h) +
-         R"(]},"onTap":{"call":"TourProbe.Press","target":"Canvas"},"components":{"Image":{"color":"#888888"})" + more + "}}";
+         R"(]},"onTap":{"call":"TourProbe.Press","target":"Canvas"},"components":{"Image":{"color":"#888888"})" + more +
+         "}}";
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -110,11 +111,13 @@ TEST(TourChecks, WhatIsMeantToCoverControlsIsNoProblem) {
        Button("A", 100, 100, 200, 80) + "," + Button("B", 320, 100, 200, 80) + "," +
            R"({"name":"Card","rect":{"anchor":[0,0],"pivot":[0,0],"pos":[100,400],"size":[300,400]},
               "onTap":{"call":"TourProbe.Press","target":"Canvas"},"components":{"Image":{"color":"#888888"}},
-              "children":[)" + Button("About", 50, 20, 200, 60) + "]}"},
+              "children":[)" +
+           Button("About", 50, 20, 200, 60) + "]}"},
       {"an open panel over a dimmed backdrop that catches every other tap",
        Button("Card", 100, 900, 500, 100) + "," + Button("Backdrop", 0, 0, 720, 1280) + "," +
            R"({"name":"Panel","rect":{"anchor":[0,0],"pivot":[0,0],"pos":[40,300],"size":[640,700]},"components":{"Image":{"color":"#dddddd"}},
-              "children":[)" + Button("Choice", 40, 40, 560, 90) + "]}"},
+              "children":[)" +
+           Button("Choice", 40, 40, 560, 90) + "]}"},
       {"a view drawn over a whole control",
        Button("Hidden", 100, 100, 200, 80) +
            R"(,{"name":"View","rect":{"fill":true},"components":{"Image":{"color":"#dddddd"}}})"},
@@ -123,9 +126,9 @@ TEST(TourChecks, WhatIsMeantToCoverControlsIsNoProblem) {
            R"(,{"name":"Tips","tag":"Tips","rect":{"anchor":[0,0],"pivot":[0,0],"pos":[100,220],"size":[500,96]},
               "components":{"Image":{"color":"#333333","raycastTarget":false},"CanvasGroup":{"alpha":0,"blocksRaycasts":false}},
               "children":[{"name":"Desc","rect":{"fill":true},"components":{"Text":{"text":"已自动保存","fontSize":34}}}]})"},
-      {"a hidden control under a shown one",
-       R"({"name":"Off","scale":0,"rect":{"fill":true},"children":[)" + Button("A", 100, 100, 200, 80) + "]}," +
-           Button("B", 100, 100, 200, 80)},
+      {"a hidden control under a shown one", R"({"name":"Off","scale":0,"rect":{"fill":true},"children":[)" +
+                                                 Button("A", 100, 100, 200, 80) + "]}," +
+                                                 Button("B", 100, 100, 200, 80)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,9 +160,7 @@ TEST(TourChecks, MenuAfterAReturnIsComparedWithTheFreshOneOverItsMovement) {
   Fixture f(objects);
   plat::GameObject* title = f.scene.Find("Canvas/Menu/Title");
   // The title bobs by 10 units each second: a fresh menu's range covers the swing.
-  auto bob = [&] {
-    plat::Anim::MoveWorldY(title, title->worldPosition().y + 10, 1.f);
-  };
+  auto bob = [&] { plat::Anim::MoveWorldY(title, title->worldPosition().y + 10, 1.f); };
   bob();
   Placements fresh = SamplePlacements(f.scene, 90);
   EXPECT_TRUE(ComparePlacements(fresh, SamplePlacements(f.scene, 30)).empty()) << "the same menu, later in its swing";
@@ -206,7 +207,8 @@ TEST(Tour, KnownListMustMatchWhatTheTourFinds) {
   EXPECT_EQ(run(all, out), 0) << out;
   EXPECT_EQ(run(all + "720x1280 nowhere: a problem that was fixed\n", out), 1);
   EXPECT_NE(out.find("tour: fixed, so remove it from " + file + ": 720x1280 nowhere: a problem that was fixed"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("tour: 1 differences"), std::string::npos) << out;
   if (!found.empty()) {
     EXPECT_EQ(run(all.substr(found[0].size() + 1), out), 1);

@@ -41,8 +41,8 @@ TEST(Trap, SettingPaysBaitAndMaterialAndLeavesTheChance) {
   EXPECT_EQ(Survivor(g)["backpack"]["foodCount"], 2);
   EXPECT_EQ(Survivor(g)["backpack"]["materialCount"], 2);
   EXPECT_FALSE(Shown(g, kExpend));
-  EXPECT_EQ(TrapState(g), (json{{"facilityLevel", 1}, {"useCount", 0}, {"isUsing", true}, {"state", 1},
-                                {"probability", 35}}));
+  EXPECT_EQ(TrapState(g),
+            (json{{"facilityLevel", 1}, {"useCount", 0}, {"isUsing", true}, {"state", 1}, {"probability", 35}}));
   EXPECT_EQ(sounds, std::vector<std::string>{"TakeVoice"});
   EXPECT_EQ(StateLabel(g, "Trap"), "捕捉中");
 
@@ -82,8 +82,8 @@ TEST(Trap, DrawRangesByManualAndSurvivor) {
     plat::ClearLog();
     Call(g, kTrap, "GenHarvest");
     json lines = g.Cmd(R"({"cmd":"log"})")["lines"];
-    std::string expected = "rng: queued value " + std::to_string(c.bound + 1) + " outside [1, " +
-                           std::to_string(c.bound + 1) + ")";
+    std::string expected =
+        "rng: queued value " + std::to_string(c.bound + 1) + " outside [1, " + std::to_string(c.bound + 1) + ")";
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << lines.dump();
 
     // The top itself is a valid draw: it catches only once the chance reaches it.
@@ -104,8 +104,8 @@ TEST(Trap, ChanceAccumulatesUntilTheCatchIsCertain) {
   struct Case {
     int manual, playerId, probability, daily, dayEnds;  // day ends until the certain catch
   } cases[] = {
-      {0, 6, 0, 20, 5},  // 100 after five
-      {1, 6, 0, 20, 4},  // 80 >= 70 after four
+      {0, 6, 0, 20, 5},   // 100 after five
+      {1, 6, 0, 20, 4},   // 80 >= 70 after four
       {1, 4, 10, 20, 1},  // 30 against 1..30: every draw succeeds
   };
   for (const auto& c : cases) {
@@ -170,8 +170,8 @@ TEST(Trap, EmptyingAddsTheCatchAtAnyLevelAndWears) {
     std::vector<std::string> sounds = views::Sounds();
     EXPECT_EQ(Survivor(g)["backpack"]["foodCount"], 3);
     EXPECT_FALSE(Shown(g, kHarvest));
-    EXPECT_EQ(TrapState(g), (json{{"facilityLevel", level}, {"useCount", 1}, {"isUsing", false}, {"state", 0},
-                                  {"probability", 0}}));
+    EXPECT_EQ(TrapState(g),
+              (json{{"facilityLevel", level}, {"useCount", 1}, {"isUsing", false}, {"state", 0}, {"probability", 0}}));
     EXPECT_EQ(sounds, std::vector<std::string>{"TakeVoice"});
     EXPECT_EQ(StateLabel(g, "Trap"), "布置");
   }
@@ -189,8 +189,8 @@ TEST(Trap, TheEmptyingThatReachesUseCountMaxBreaksTheTrap) {
   views::MustTap(g, kHarvest + "/Box/Confirm");
   std::vector<std::string> sounds = views::Sounds();
   EXPECT_EQ(Survivor(g)["backpack"]["foodCount"], 4) << "the shipped catch is still added";
-  EXPECT_EQ(TrapState(g), (json{{"facilityLevel", 0}, {"useCount", 0}, {"isUsing", false}, {"state", 0},
-                                {"probability", 0}}));
+  EXPECT_EQ(TrapState(g),
+            (json{{"facilityLevel", 0}, {"useCount", 0}, {"isUsing", false}, {"state", 0}, {"probability", 0}}));
   EXPECT_EQ(Toast(g), "陷阱损坏了");
   EXPECT_TRUE(views::Played(sounds, "DamageVoice"));
   EXPECT_TRUE(views::Played(sounds, "TakeVoice"));

@@ -20,9 +20,7 @@ bool ParseInt(const std::string& text, int& out);
 bool ParseIntPair(const std::string& text, int& first, int& second);
 
 // A day range "first~last" (both days included).
-inline bool ParseDayRange(const std::string& text, int& first, int& last) {
-  return ParseIntPair(text, first, last);
-}
+inline bool ParseDayRange(const std::string& text, int& first, int& last) { return ParseIntPair(text, first, last); }
 
 // True when one "|" piece of the mode list is exactly the decimal text of gameMode
 // ("1|2" holds 1 and 2; " 1" holds nothing).

@@ -32,18 +32,18 @@ static plat::Registrar<LoadData> reg("LoadData", {}, {}, plat::AwakeOrder::First
 
 // The tables as driver records: their ids in table order, and one row by id.
 namespace {
-template <class T, class Row>
-plat::json RowJson(const Row& r) {
+template <class T, class Row> plat::json RowJson(const Row& r) {
   plat::json j = plat::json::object();
   for (const auto& c : T::Columns()) {
-    if (c.intField) j[c.name] = r.*(c.intField);
-    else j[c.name] = r.*(c.textField);
+    if (c.intField)
+      j[c.name] = r.*(c.intField);
+    else
+      j[c.name] = r.*(c.textField);
   }
   return j;
 }
 
-template <class T>
-plat::TypeDesc TableRecord(const char* name) {
+template <class T> plat::TypeDesc TableRecord(const char* name) {
   plat::TypeDesc t;
   t.name = name;
   t.instance = [] { return static_cast<void*>(&T::getInstance()); };
@@ -61,7 +61,8 @@ plat::TypeDesc TableRecord(const char* name) {
   row.argc = 1;
   row.invoke = [](void* o, const plat::json& args) -> plat::json {
     int id;
-    if (!args.is_array() || args.size() != 1 || !plat::JsonToInt(args[0], id)) throw std::runtime_error("Row takes an id");
+    if (!args.is_array() || args.size() != 1 || !plat::JsonToInt(args[0], id))
+      throw std::runtime_error("Row takes an id");
     auto& db = static_cast<T*>(o)->dbDictionary;
     auto it = db.find(id);
     if (it == db.end()) return nullptr;

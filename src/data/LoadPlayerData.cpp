@@ -11,9 +11,9 @@ LoadPlayerData& LoadPlayerData::getInstance() {
 std::span<const TableColumn<LoadPlayerData::PlayerData>> LoadPlayerData::Columns() {
   using R = PlayerData;
   static const TableColumn<R> columns[] = {
-    IntColumn("id", &R::id),
-    TextColumn("name", &R::name),
-    TextColumn("desc", &R::desc),
+      IntColumn("id", &R::id),
+      TextColumn("name", &R::name),
+      TextColumn("desc", &R::desc),
   };
   return columns;
 }

@@ -11,12 +11,9 @@ LoadRecordData& LoadRecordData::getInstance() {
 std::span<const TableColumn<LoadRecordData::RecordData>> LoadRecordData::Columns() {
   using R = RecordData;
   static const TableColumn<R> columns[] = {
-    IntColumn("id", &R::id),
-    TextColumn("mode", &R::mode),
-    TextColumn("record", &R::record),
-    TextColumn("happenDaySlot", &R::happenDaySlot),
-    IntColumn("weight", &R::weight),
-    IntColumn("repeatable", &R::repeatable),
+      IntColumn("id", &R::id),          TextColumn("mode", &R::mode),
+      TextColumn("record", &R::record), TextColumn("happenDaySlot", &R::happenDaySlot),
+      IntColumn("weight", &R::weight),  IntColumn("repeatable", &R::repeatable),
   };
   return columns;
 }

@@ -37,7 +37,7 @@ struct Sheet {
   std::unordered_map<std::string, size_t> headerOf;  // field -> header cell (the later of repeats)
   std::set<std::string> intFields;
   std::vector<size_t> dataLines;
-  size_t rows = 0;  // data lines that are not empty
+  size_t rows = 0;                           // data lines that are not empty
   std::unordered_map<int, size_t> lineOfId;  // id -> line index of its first row
 };
 
@@ -55,8 +55,8 @@ std::string Count(size_t n, const char* one, const char* many) {
 }
 
 bool IsKnownValueCode(int code) {
-  return (code >= 1 && code <= 12) || (code >= 103 && code <= 107) || (code >= 1000 && code <= 1005) ||
-         code == 2001 || code == 2003 || code == 9001;
+  return (code >= 1 && code <= 12) || (code >= 103 && code <= 107) || (code >= 1000 && code <= 1005) || code == 2001 ||
+         code == 2003 || code == 9001;
 }
 
 // Byte offsets of the "|" (or "~") pieces of a cell, parallel to Split().
@@ -67,9 +67,7 @@ std::vector<size_t> PieceOffsets(const std::string& text, char sep) {
   return offsets;
 }
 
-std::string WithoutCr(const std::string& s) {
-  return !s.empty() && s.back() == '\r' ? s.substr(0, s.size() - 1) : s;
-}
+std::string WithoutCr(const std::string& s) { return !s.empty() && s.back() == '\r' ? s.substr(0, s.size() - 1) : s; }
 
 class Checker {
  public:
@@ -152,8 +150,7 @@ Sheet ReadSheet(const fs::path& dataDir, const std::string& name, int order) {
 }
 
 // Layout rules every table shares: header, final line feed, cell counts, integer cells, ids.
-template <class R>
-void CheckLayout(Checker& ck, Sheet& sh, std::span<const TableColumn<R>> columns) {
+template <class R> void CheckLayout(Checker& ck, Sheet& sh, std::span<const TableColumn<R>> columns) {
   std::set<std::string> fields;
   for (const auto& c : columns) {
     fields.insert(c.name);
@@ -174,11 +171,14 @@ void CheckLayout(Checker& ck, Sheet& sh, std::span<const TableColumn<R>> columns
     if (fields.count(name)) {
       if (last)
         ck.Report(sh, 0, j, 0,
-                  "column " + name + " is the last header cell, and the last cell of a line is never read; "
-                  "end the header with ','", true);
+                  "column " + name +
+                      " is the last header cell, and the last cell of a line is never read; "
+                      "end the header with ','",
+                  true);
     } else if (j == 0 && name.rfind("\xEF\xBB\xBF", 0) == 0) {
-      ck.Report(sh, 0, j, 0, "the file starts with a byte-order mark, so its first header is not " +
-                             name.substr(3) + "; save it as UTF-8 without BOM");
+      ck.Report(sh, 0, j, 0,
+                "the file starts with a byte-order mark, so its first header is not " + name.substr(3) +
+                    "; save it as UTF-8 without BOM");
     } else if (!(last && name.empty())) {
       ck.Report(sh, 0, j, 0, "header " + Quote(name) + " names no field; the column is ignored", true);
     }
@@ -562,8 +562,10 @@ std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::option
   Sheet rec = ReadSheet(dataDir, "record", 2);
   Sheet pl = ReadSheet(dataDir, "player", 3);
   for (Sheet* sh : {&ev, &ch, &rec, &pl}) {
-    if (!sh->unreadable.empty()) ck.ReportFile(*sh, "table file cannot be read: " + sh->unreadable, false);
-    else if (!sh->present) ck.ReportFile(*sh, "table file is missing", false);
+    if (!sh->unreadable.empty())
+      ck.ReportFile(*sh, "table file cannot be read: " + sh->unreadable, false);
+    else if (!sh->present)
+      ck.ReportFile(*sh, "table file is missing", false);
   }
 
   if (ev.present) CheckLayout(ck, ev, LoadEventData::Columns());
@@ -576,7 +578,8 @@ std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::option
   if (rec.present) CheckRecords(ck, rec);
   // Play needs events, panels and survivors; without journal lines the journal only stays empty.
   for (Sheet* sh : {&ev, &ch, &pl})
-    if (sh->present && sh->rows == 0) ck.ReportFile(*sh, "the table has no rows, and the game cannot be played without them", false);
+    if (sh->present && sh->rows == 0)
+      ck.ReportFile(*sh, "the table has no rows, and the game cannot be played without them", false);
   if (rec.present && rec.rows == 0) ck.ReportFile(rec, "the table has no rows: the journal gets no daily line", true);
   if (pl.present && pl.rows > 0 && !pl.lineOfId.count(1))
     ck.ReportFile(pl, "no survivor with id 1 (the loader logs its name)", true);

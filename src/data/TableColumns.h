@@ -12,20 +12,17 @@
 #include "data/CsvReadWrite.h"
 #include "platform/OrderedMap.h"
 
-template <class R>
-struct TableColumn {
+template <class R> struct TableColumn {
   const char* name;
   int R::*intField = nullptr;  // exactly one of the two is set
   std::string R::*textField = nullptr;
   bool played = true;  // false for a column that is loaded but that no rule of play reads
 };
 
-template <class R>
-TableColumn<R> IntColumn(const char* name, int R::*f, bool played = true) {
+template <class R> TableColumn<R> IntColumn(const char* name, int R::*f, bool played = true) {
   return {name, f, nullptr, played};
 }
-template <class R>
-TableColumn<R> TextColumn(const char* name, std::string R::*f, bool played = true) {
+template <class R> TableColumn<R> TextColumn(const char* name, std::string R::*f, bool played = true) {
   return {name, nullptr, f, played};
 }
 
@@ -34,9 +31,8 @@ TableColumn<R> TextColumn(const char* name, std::string R::*f, bool played = tru
 // names. Integer cells that are not integers leave the field at 0, cells beyond the
 // header are skipped, and a repeated id keeps the first row; the table checker
 // reports all three before the game starts.
-template <class R>
-void FillTable(OrderedMap<int, R>& db, const std::optional<std::string>& csvFile,
-               std::span<const TableColumn<R>> columns) {
+template <class R> void FillTable(OrderedMap<int, R>& db, const std::optional<std::string>& csvFile,
+                                  std::span<const TableColumn<R>> columns) {
   auto lines = lib::CsvReadWrite::LoadTextFile(csvFile);
   if (!lines) return;
   // The header is matched against the field names once, not once per cell.

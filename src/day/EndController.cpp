@@ -50,7 +50,8 @@ void EndController::Exit() {
   if (_bgmController) _bgmController->RefreshBGM(1);
 }
 
-static plat::Registrar<EndController> reg("EndController",
+static plat::Registrar<EndController> reg(
+    "EndController",
     {plat::Field("Message", &EndController::Message), plat::Field("Continue", &EndController::Continue),
      plat::Field("MenuView", &EndController::MenuView), plat::Field("originPosition", &EndController::originPosition),
      plat::Field("EndingView", &EndController::EndingView), plat::Field("GameView", &EndController::GameView),

@@ -12,7 +12,7 @@ class EndController : public plat::Component {
   plat::GameObject* Continue = nullptr;  // hidden until the message has scrolled
   plat::GameObject* MenuView = nullptr;
   BGMController* _bgmController = nullptr;
-  plat::Vec3 originPosition{0, 0, 0};   // the message's local position at start
+  plat::Vec3 originPosition{0, 0, 0};  // the message's local position at start
   plat::GameObject* EndingView = nullptr;
   plat::GameObject* GameView = nullptr;
   plat::GameObject* TransitionBackground = nullptr;

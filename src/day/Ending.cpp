@@ -3,5 +3,5 @@
 
 #include "platform/Schema.h"
 
-static plat::Registrar<Ending> reg("Ending",
-    {plat::Field("mode1Ending1", &Ending::mode1Ending1), plat::Field("mode1Ending2", &Ending::mode1Ending2)});
+static plat::Registrar<Ending> reg("Ending", {plat::Field("mode1Ending1", &Ending::mode1Ending1),
+                                              plat::Field("mode1Ending2", &Ending::mode1Ending2)});

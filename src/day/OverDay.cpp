@@ -11,10 +11,10 @@
 #include "facilities/Well.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
-#include "platform/Snapshot.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "state/Numbers.h"
@@ -54,9 +54,12 @@ void OverDay::Update() {
 
 std::string OverDay::DayText(int day) {
   std::string suffix = "天";
-  if (day == 55) suffix = "天\n沦陷解除";
-  else if (day == 13) suffix = "天\n城市沦陷";
-  else if (day == 1) suffix = "天\n战争前夕";
+  if (day == 55)
+    suffix = "天\n沦陷解除";
+  else if (day == 13)
+    suffix = "天\n城市沦陷";
+  else if (day == 1)
+    suffix = "天\n战争前夕";
   return "第" + std::to_string(day) + suffix;
 }
 
@@ -137,8 +140,10 @@ void OverDay::DayStep() {
   if (won) ShowDayDisplay("战争结束了\n你活了下来");
   // Already black: a two-second hold while the day display is read.
   transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this, won] {
-    if (won) SurvivalStep();
-    else NewDayStep();
+    if (won)
+      SurvivalStep();
+    else
+      NewDayStep();
   });
 }
 
@@ -162,8 +167,7 @@ void OverDay::Sicken() {
       if (pa.sick >= 3.6f && pa.sick < 4.0f) WriteRecord("我必须要治疗我的病，不然我会死的。");
       if (pa.sick >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -184,8 +188,7 @@ void OverDay::Worsen() {
       if (pa.injured >= 3.6f && pa.injured < 4.0f) WriteRecord("我必须要治疗一下我的伤口，不然我会死的。");
       if (pa.injured >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -267,14 +270,15 @@ plat::FieldDesc SaveAndReloadField() {
 }
 }  // namespace
 
-static plat::Registrar<OverDay> reg("OverDay",
-    {plat::Field("TransitionBackground", &OverDay::TransitionBackground), plat::Field("DayDisplay", &OverDay::DayDisplay),
-     plat::Field("Events", &OverDay::Events), plat::Field("Record", &OverDay::Record),
-     plat::Field("RecordContent", &OverDay::RecordContent), plat::Field("Garden", &OverDay::Garden),
-     plat::Field("Trap", &OverDay::Trap), plat::Field("Well", &OverDay::Well),
+static plat::Registrar<OverDay> reg(
+    "OverDay",
+    {plat::Field("TransitionBackground", &OverDay::TransitionBackground),
+     plat::Field("DayDisplay", &OverDay::DayDisplay), plat::Field("Events", &OverDay::Events),
+     plat::Field("Record", &OverDay::Record), plat::Field("RecordContent", &OverDay::RecordContent),
+     plat::Field("Garden", &OverDay::Garden), plat::Field("Trap", &OverDay::Trap), plat::Field("Well", &OverDay::Well),
      plat::Field("SickVoice", &OverDay::SickVoice), plat::Field("sickDay", &OverDay::sickDay),
-     plat::Field("sickPro", &OverDay::sickPro), plat::Field("successDay", &OverDay::successDay),
-     SaveAndReloadField(), plat::Field("MenuView", &OverDay::MenuView), plat::Field("GameView", &OverDay::GameView),
+     plat::Field("sickPro", &OverDay::sickPro), plat::Field("successDay", &OverDay::successDay), SaveAndReloadField(),
+     plat::Field("MenuView", &OverDay::MenuView), plat::Field("GameView", &OverDay::GameView),
      plat::Field("EndView", &OverDay::EndView), plat::Field("EndingView", &OverDay::EndingView),
      plat::Field("Ending", &OverDay::Ending), plat::Field("Tips", &OverDay::Tips)},
     {plat::Method("OverThisDay", &OverDay::OverThisDay), plat::Method("Die", &OverDay::Die)});

@@ -25,9 +25,9 @@ class OverDay : public plat::Component {
   plat::GameObject* Trap = nullptr;
   plat::GameObject* Well = nullptr;
   plat::GameObject* SickVoice = nullptr;
-  int sickDay = 8;      // from this day on a healthy survivor may fall sick at a day end
-  int sickPro = 6;      // chance in percent of falling sick at each such day end
-  int successDay = 60;  // the day the war ends and the survivor has won
+  int sickDay = 8;                           // from this day on a healthy survivor may fall sick at a day end
+  int sickPro = 6;                           // chance in percent of falling sick at each such day end
+  int successDay = 60;                       // the day the war ends and the survivor has won
   ::SaveAndReload* SaveAndReload = nullptr;  // from the object tagged "Canvas"
   BGMController* _bgmController = nullptr;   // from the object tagged "Canvas"
   plat::GameObject* MenuView = nullptr;
@@ -59,5 +59,5 @@ class OverDay : public plat::Component {
   void WriteRecord(const std::string& text);
 
   bool saveFailed_ = false;  // the day's save did not reach storage
-  bool dying_ = false;  // a death sequence is running
+  bool dying_ = false;       // a death sequence is running
 };

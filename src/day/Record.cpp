@@ -8,11 +8,11 @@
 #include "data/Cells.h"
 #include "data/LoadRecordData.h"
 #include "platform/Audio.h"
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "state/PlayerAttribute.h"
@@ -122,7 +122,8 @@ plat::MethodDesc DisplayRecordMethod(size_t argc) {
     if (argc == 0) {
       r->DisplayRecord();
     } else {
-      if (!args.is_array() || args.empty() || !args[0].is_string()) throw std::runtime_error("argument 0: expected a text");
+      if (!args.is_array() || args.empty() || !args[0].is_string())
+        throw std::runtime_error("argument 0: expected a text");
       r->DisplayRecord(args[0].get<std::string>());
     }
     return plat::json();
@@ -131,11 +132,13 @@ plat::MethodDesc DisplayRecordMethod(size_t argc) {
 }
 
 plat::Registrar<Record> reg("Record",
-    {plat::Field("repeatRecordIds", &Record::repeatRecordIds), plat::Field("recordId", &Record::recordId),
-     plat::Field("RecordPrefab", &Record::RecordPrefab), plat::Field("RecordContent", &Record::RecordContent),
-     plat::Field("Write", &Record::Write)},
-    {plat::Method("GenReord", &Record::GenReord), WeightedDrawMethod(), DisplayRecordMethod(1),
-     DisplayRecordMethod(0), plat::Method("ClearAllRecord", &Record::ClearAllRecord)});
+                            {plat::Field("repeatRecordIds", &Record::repeatRecordIds),
+                             plat::Field("recordId", &Record::recordId),
+                             plat::Field("RecordPrefab", &Record::RecordPrefab),
+                             plat::Field("RecordContent", &Record::RecordContent),
+                             plat::Field("Write", &Record::Write)},
+                            {plat::Method("GenReord", &Record::GenReord), WeightedDrawMethod(), DisplayRecordMethod(1),
+                             DisplayRecordMethod(0), plat::Method("ClearAllRecord", &Record::ClearAllRecord)});
 
 plat::StateSection journalState("journal", [](plat::Scene& sc) -> plat::json {
   plat::json lines = plat::json::array();
@@ -150,7 +153,8 @@ plat::StateSection journalState("journal", [](plat::Scene& sc) -> plat::json {
 
 plat::StateSection soundsState("sounds", [](plat::Scene&) -> plat::json {
   plat::json out = plat::json::array();
-  for (const auto& s : plat::Audio::TakePlayed()) out.push_back({{"source", s.source}, {"clip", s.clip}, {"delay", s.delay}});
+  for (const auto& s : plat::Audio::TakePlayed())
+    out.push_back({{"source", s.source}, {"clip", s.clip}, {"delay", s.delay}});
   return out;
 });
 

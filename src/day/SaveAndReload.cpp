@@ -19,11 +19,11 @@
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
 #include "platform/JsonDepth.h"
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "state/PlayerAttribute.h"
 #include "ui/Tips.h"
 
@@ -128,7 +128,8 @@ bool ReadFloat(const ojson& v, float& out) {
   // Up to half a step past the largest float still reads as the largest float ("3.4028235e+38").
   const double limit = 3.4028235677973366e38;
   if (!std::isfinite(d) || std::fabs(d) >= limit) return false;
-  out = static_cast<float>(std::clamp(d, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
+  out = static_cast<float>(
+      std::clamp(d, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
   return true;
 }
 
@@ -152,8 +153,10 @@ std::string SaveAndReload::ToText(const Data& d) {
     std::visit(
         [&](auto m) {
           using T = std::decay_t<decltype(d.*m)>;
-          if constexpr (std::is_same_v<T, float>) j[k.name] = FloatValue(d.*m);
-          else j[k.name] = d.*m;
+          if constexpr (std::is_same_v<T, float>)
+            j[k.name] = FloatValue(d.*m);
+          else
+            j[k.name] = d.*m;
         },
         k.member);
   }
@@ -196,8 +199,10 @@ bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& wh
     bool ok = std::visit(
         [&](auto m) -> bool {
           using T = std::decay_t<decltype(d.*m)>;
-          if constexpr (std::is_same_v<T, int>) return ReadInt(v, d.*m);
-          else if constexpr (std::is_same_v<T, float>) return ReadFloat(v, d.*m);
+          if constexpr (std::is_same_v<T, int>)
+            return ReadInt(v, d.*m);
+          else if constexpr (std::is_same_v<T, float>)
+            return ReadFloat(v, d.*m);
           else if constexpr (std::is_same_v<T, bool>) {
             if (!v.is_boolean()) return false;
             d.*m = v.get<bool>();
@@ -234,8 +239,10 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
   if (!LoadPlayerData::getInstance().dbDictionary.contains(d.playerId))
     return fail("角色表里没有 playerId " + std::to_string(d.playerId));
   if (d.day < 1 || d.day > kCounterLimit) return fail("day 超出范围: " + std::to_string(d.day));
-  if (d.hungry < -kCounterLimit || d.hungry > kCounterLimit) return fail("hungry 超出范围: " + std::to_string(d.hungry));
-  if (d.thirsty < -kCounterLimit || d.thirsty > kCounterLimit) return fail("thirsty 超出范围: " + std::to_string(d.thirsty));
+  if (d.hungry < -kCounterLimit || d.hungry > kCounterLimit)
+    return fail("hungry 超出范围: " + std::to_string(d.hungry));
+  if (d.thirsty < -kCounterLimit || d.thirsty > kCounterLimit)
+    return fail("thirsty 超出范围: " + std::to_string(d.thirsty));
   if (d.time < 0 || d.time > 30) return fail("time 超出范围: " + std::to_string(d.time));
 
   // A level past the facility's last upgrade would read costs and yields that do not exist.
@@ -255,11 +262,14 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
   struct Count {
     const char* key;
     int value;
-  } counts[] = {{"gardenUseCount", d.gardenUseCount}, {"trapUseCount", d.trapUseCount},
-                {"wellUseCount", d.wellUseCount},     {"gardenGrowthDay", d.gardenGrowthDay},
+  } counts[] = {{"gardenUseCount", d.gardenUseCount},
+                {"trapUseCount", d.trapUseCount},
+                {"wellUseCount", d.wellUseCount},
+                {"gardenGrowthDay", d.gardenGrowthDay},
                 {"wellgrowthDay", d.wellgrowthDay}};
   for (const auto& c : counts)
-    if (c.value < 0 || c.value > kCounterLimit) return fail(std::string(c.key) + " 超出范围: " + std::to_string(c.value));
+    if (c.value < 0 || c.value > kCounterLimit)
+      return fail(std::string(c.key) + " 超出范围: " + std::to_string(c.value));
   if (d.trapState != 0 && d.trapState != 1 && d.trapState != 3)
     return fail("trapState 超出范围: " + std::to_string(d.trapState));
 
@@ -548,8 +558,10 @@ const SaveAndReload::StoredSave& SaveAndReload::Stored(bool fresh) {
   auto& store = plat::Prefs::Get();
   if (fresh || &store != storedIn_ || store.Version() != storedVersion_) {
     plat::PrefRead r = store.Read(kKey);
-    if (r.error) stored_ = {StoredKind::Unknown, FaultText(r.error)};
-    else stored_ = {r.value ? StoredKind::Present : StoredKind::None, ""};
+    if (r.error)
+      stored_ = {StoredKind::Unknown, FaultText(r.error)};
+    else
+      stored_ = {r.value ? StoredKind::Present : StoredKind::None, ""};
     storedIn_ = &store;
     storedVersion_ = store.Version();
   }
@@ -575,8 +587,10 @@ bool SaveAndReload::ImportText(const std::string& text, std::string& why, int* d
   auto& store = plat::Prefs::Get();
   HoldBackup(store);
   store.Set(kKey, ToText(s.data));
-  if (s.extra) store.Set(kExtraKey, ExtraToText(*s.extra));
-  else store.Delete(kExtraKey);
+  if (s.extra)
+    store.Set(kExtraKey, ExtraToText(*s.extra));
+  else
+    store.Delete(kExtraKey);
   if (plat::PrefError e = store.Flush()) {
     why = FaultText(e);
     plat::Log("导入失败：" + why + "（" + e.detail + "）");
@@ -634,8 +648,10 @@ void SaveAndReload::Restore(const Saved& s) {
   // An older save has no companion: its game goes on as a new one would have it.
   if (!s.extra) plat::Log("读档：存档里没有 dataExtra（较早的存档），陷阱的几率和只写一次的日记从头算起");
   if (trap) {
-    if (s.extra) trap->probability = s.extra->trapProbability;
-    else trap->ResetProbability();
+    if (s.extra)
+      trap->probability = s.extra->trapProbability;
+    else
+      trap->ResetProbability();
   }
   for (auto* f : {gardenF, trapF, wellF, fenceF})
     if (f) f->Refresh();
@@ -647,8 +663,10 @@ void SaveAndReload::Restore(const Saved& s) {
     ev->ClearAllEvents();
     const auto& table = LoadEventData::getInstance().dbDictionary;
     for (int id : d.events) {
-      if (table.contains(id)) ev->GenOneEvent(id);
-      else plat::Log("读档：事件表里没有事件 " + std::to_string(id) + "，它的卡片不显示");
+      if (table.contains(id))
+        ev->GenOneEvent(id);
+      else
+        plat::Log("读档：事件表里没有事件 " + std::to_string(id) + "，它的卡片不显示");
     }
     ev->postEvents.clear();
     for (size_t i = 0; i < d.postEventsDay.size(); ++i) ev->postEvents[d.postEventsDay[i]] = d.postEventsId[i];
@@ -728,7 +746,8 @@ void SaveAndReload::InitData() {
   }
 }
 
-static plat::Registrar<SaveAndReload> reg("SaveAndReload",
+static plat::Registrar<SaveAndReload> reg(
+    "SaveAndReload",
     {plat::Field("Garden", &SaveAndReload::Garden), plat::Field("Trap", &SaveAndReload::Trap),
      plat::Field("Well", &SaveAndReload::Well), plat::Field("Fence", &SaveAndReload::Fence),
      plat::Field("Events", &SaveAndReload::Events), plat::Field("Record", &SaveAndReload::Record),

@@ -73,7 +73,7 @@ class SaveAndReload : public plat::Component {
   };
   // The companion record under "dataExtra".
   struct Extra {
-    int trapProbability = 0;            // Trap.probability
+    int trapProbability = 0;           // Trap.probability
     std::vector<int> repeatRecordIds;  // Record.repeatRecordIds, in draw order
   };
   // A saved game as read back: the record, and its companion when the save has one.

@@ -162,8 +162,11 @@ void ChoiceButoon::TurnEvent() {
   p->rowId = c.id;
   std::string title;
   auto owner = _loadEventData->dbDictionary.find(c.dependEvent);
-  if (owner != _loadEventData->dbDictionary.end()) title = owner->second.name;
-  else plat::Log("choice " + std::to_string(c.id) + ": belongs to event " + std::to_string(c.dependEvent) + ", which does not exist");
+  if (owner != _loadEventData->dbDictionary.end())
+    title = owner->second.name;
+  else
+    plat::Log("choice " + std::to_string(c.id) + ": belongs to event " + std::to_string(c.dependEvent) +
+              ", which does not exist");
   p->panel = choice::ReadPanel(c, title);
   choice::ApplyConditions(c, pa, true, p->panel.targets);
   p->changes = choice::DrawChanges(c, pa, true);
@@ -219,7 +222,8 @@ void ChoiceButoon::TurnEvent() {
   PlaySound(*p);
 }
 
-static plat::Registrar<ChoiceButoon> reg("ChoiceButoon",
+static plat::Registrar<ChoiceButoon> reg(
+    "ChoiceButoon",
     {plat::Field("turnEventId", &ChoiceButoon::turnEventId), plat::Field("desc", &ChoiceButoon::desc),
      plat::Field("Desc", &ChoiceButoon::Desc), plat::Field("TransitionBackground", &ChoiceButoon::TransitionBackground),
      plat::Field("Tips", &ChoiceButoon::Tips), plat::Field("Events", &ChoiceButoon::Events),

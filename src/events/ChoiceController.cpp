@@ -9,10 +9,10 @@
 #include "events/ChoiceButoon.h"
 #include "events/EventController.h"
 #include "platform/Audio.h"
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/UI.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
@@ -38,21 +38,21 @@ struct CountRow {
   const char* icon;
 };
 // Bandage comes before material here, as the panels have always shown them.
-constexpr CountRow kCountRows[] = {
-    {3, "Sprites/backpack/food"},     {4, "Sprites/backpack/water"},   {5, "Sprites/backpack/medicine"},
-    {7, "Sprites/backpack/bandage"},  {6, "Sprites/backpack/material"}, {8, "Sprites/backpack/gun"},
-    {9, "Sprites/backpack/manual"},   {10, "Sprites/backpack/gloves"},  {11, "Sprites/backpack/lantern"},
-    {12, "Sprites/backpack/manual2"}};
+constexpr CountRow kCountRows[] = {{3, "Sprites/backpack/food"},     {4, "Sprites/backpack/water"},
+                                   {5, "Sprites/backpack/medicine"}, {7, "Sprites/backpack/bandage"},
+                                   {6, "Sprites/backpack/material"}, {8, "Sprites/backpack/gun"},
+                                   {9, "Sprites/backpack/manual"},   {10, "Sprites/backpack/gloves"},
+                                   {11, "Sprites/backpack/lantern"}, {12, "Sprites/backpack/manual2"}};
 struct PercentRow {
   int code;
   const char* icon;
   const char* key;
 };
 constexpr PercentRow kPercentRows[] = {{103, "Sprites/backpack/food", "foodCount"},
-                                           {104, "Sprites/backpack/water", "waterCount"},
-                                           {105, "Sprites/backpack/medicine", "medicineCount"},
-                                           {106, "Sprites/backpack/material", "materialCount"},
-                                           {107, "Sprites/backpack/bandage", "bandageCount"}};
+                                       {104, "Sprites/backpack/water", "waterCount"},
+                                       {105, "Sprites/backpack/medicine", "medicineCount"},
+                                       {106, "Sprites/backpack/material", "materialCount"},
+                                       {107, "Sprites/backpack/bandage", "bandageCount"}};
 
 }  // namespace
 
@@ -150,8 +150,7 @@ void ChoiceController::TurnInterface(const std::string& title, int panelType, co
       BuildItemRows(dataChange);
       BuildButtons(FinishChoices, choiceButtonDes, choiceButtonEvent);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -218,7 +217,8 @@ plat::MethodDesc TurnInterfaceMethod() {
     };
     auto integer = [&](size_t i) {
       int v;
-      if (!plat::JsonToInt(args[i], v)) throw std::runtime_error("argument " + std::to_string(i) + ": expected a 32-bit integer");
+      if (!plat::JsonToInt(args[i], v))
+        throw std::runtime_error("argument " + std::to_string(i) + ": expected a 32-bit integer");
       return v;
     };
     auto texts = [&](size_t i) {
@@ -237,11 +237,12 @@ plat::MethodDesc TurnInterfaceMethod() {
   return m;
 }
 
-plat::Registrar<ChoiceController> reg("ChoiceController",
+plat::Registrar<ChoiceController> reg(
+    "ChoiceController",
     {plat::Field("ChoicePanel", &ChoiceController::ChoicePanel),
-     plat::Field("FinishPanel", &ChoiceController::FinishPanel),
-     plat::Field("ChoiceDes", &ChoiceController::ChoiceDes), plat::Field("ChoiceTitle", &ChoiceController::ChoiceTitle),
-     plat::Field("FinishDes", &ChoiceController::FinishDes), plat::Field("FinishTitle", &ChoiceController::FinishTitle),
+     plat::Field("FinishPanel", &ChoiceController::FinishPanel), plat::Field("ChoiceDes", &ChoiceController::ChoiceDes),
+     plat::Field("ChoiceTitle", &ChoiceController::ChoiceTitle), plat::Field("FinishDes", &ChoiceController::FinishDes),
+     plat::Field("FinishTitle", &ChoiceController::FinishTitle),
      plat::Field("ItemContent", &ChoiceController::ItemContent),
      plat::Field("ChoicesChoices", &ChoiceController::ChoicesChoices),
      plat::Field("FinishChoices", &ChoiceController::FinishChoices),
@@ -262,13 +263,17 @@ plat::json Buttons(plat::GameObject* container) {
   if (!container) return out;
   for (auto* b : container->children()) {
     if (b->pendingDestroy()) continue;
-    if (auto* cb = b->GetComponent<ChoiceButoon>()) out.push_back({{"label", cb->desc}, {"turnEventId", cb->turnEventId}});
+    if (auto* cb = b->GetComponent<ChoiceButoon>())
+      out.push_back({{"label", cb->desc}, {"turnEventId", cb->turnEventId}});
   }
   return out;
 }
 
 plat::StateSection panelState("panel", [](plat::Scene& sc) -> plat::json {
-  plat::json j{{"view", nullptr}, {"title", ""}, {"description", ""}, {"buttons", plat::json::array()},
+  plat::json j{{"view", nullptr},
+               {"title", ""},
+               {"description", ""},
+               {"buttons", plat::json::array()},
                {"items", plat::json::array()}};
   plat::GameObject* canvas = sc.FindWithTag("Canvas");
   auto* cc = canvas ? canvas->GetComponent<ChoiceController>() : nullptr;

@@ -88,7 +88,8 @@ OrderedMap<int, int> DrawChanges(const LoadChoiceData::ChoiceData& row, const Pl
       continue;
     }
     if (!ParseIntPair(PieceAt(ranges, i), lo, hi)) {
-      plat::Log("choice " + std::to_string(row.id) + ": change range \"" + PieceAt(ranges, i) + "\" is malformed, skipped");
+      plat::Log("choice " + std::to_string(row.id) + ": change range \"" + PieceAt(ranges, i) +
+                "\" is malformed, skipped");
       continue;
     }
     // Both ends included; the top end cannot step past the int range.

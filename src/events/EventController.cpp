@@ -18,7 +18,8 @@ void EventController::Start() {
 
 void EventController::Init() {
   if (gameObject && gameObject->scene())
-    if (auto* canvas = gameObject->scene()->FindWithTag("Canvas")) _choiceController = canvas->GetComponent<ChoiceController>();
+    if (auto* canvas = gameObject->scene()->FindWithTag("Canvas"))
+      _choiceController = canvas->GetComponent<ChoiceController>();
   _loadEventData = &LoadEventData::getInstance();
   _loadChoiceData = &LoadChoiceData::getInstance();
   _playerAttribute = &PlayerAttribute::getInstance();
@@ -61,7 +62,8 @@ void EventController::EnterEvent() {
   _choiceController->TurnInterface(p.title, p.panelType, p.description, p.labels, changes, p.targets, choiceId);
 }
 
-static plat::Registrar<EventController> reg("EventController",
+static plat::Registrar<EventController> reg(
+    "EventController",
     {plat::Field("eventId", &EventController::eventId), plat::Field("desc", &EventController::desc),
      plat::Field("Desc", &EventController::Desc), plat::Field("Done", &EventController::Done),
      plat::Field("isDone", &EventController::isDone)},

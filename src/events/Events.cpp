@@ -12,11 +12,11 @@
 #include "events/ChoiceController.h"
 #include "events/ChoiceRules.h"
 #include "events/EventController.h"
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/UI.h"
 #include "state/PlayerAttribute.h"
 
@@ -52,7 +52,8 @@ void Events::TakeReferences() {
   if (!_loadChoiceData) _loadChoiceData = &LoadChoiceData::getInstance();
   if (!_playerAttribute) _playerAttribute = &PlayerAttribute::getInstance();
   if (!_choiceController && gameObject && gameObject->scene())
-    if (auto* canvas = gameObject->scene()->FindWithTag("Canvas")) _choiceController = canvas->GetComponent<ChoiceController>();
+    if (auto* canvas = gameObject->scene()->FindWithTag("Canvas"))
+      _choiceController = canvas->GetComponent<ChoiceController>();
 }
 
 void Events::Start() { TakeReferences(); }
@@ -143,8 +144,10 @@ void Events::GenFirstEvent() {
       if (!ModeListHas(e.mode, pa.gameMode)) continue;
       if (!InDays(e, pa.day)) continue;
       int weight = e.weight;
-      if (e.properties == 1 && halved) weight /= 2;
-      else if (e.properties == 2 && pa.hasWounded) weight = 0;
+      if (e.properties == 1 && halved)
+        weight /= 2;
+      else if (e.properties == 2 && pa.hasWounded)
+        weight = 0;
       candidates.insert_or_assign(id, weight);
     }
     int id = GetRandomInListByWeight(candidates);
@@ -239,7 +242,8 @@ plat::MethodDesc WeightedDrawMethod() {
   return m;
 }
 
-plat::Registrar<Events> reg("Events",
+plat::Registrar<Events> reg(
+    "Events",
     {plat::Field("EventPrefab", &Events::EventPrefab), plat::Field("repeatEventIds", &Events::repeatEventIds),
      plat::Field("endEventIds", &Events::endEventIds), plat::Field("openEvents", &Events::openEvents),
      plat::Field("openPostEvents", &Events::openPostEvents), PostEventsField(),
@@ -250,10 +254,14 @@ plat::Registrar<Events> reg("Events",
      plat::Method("GetRandomInList", &Events::GetRandomInList)});
 
 plat::StateSection boardState("board", [](plat::Scene& sc) -> plat::json {
-  plat::json j{{"cards", plat::json::array()}, {"repeatEventIds", plat::json::array()},
-               {"endEventIds", plat::json::array()}, {"openEvents", plat::json::array()},
-               {"openPostEvents", plat::json::array()}, {"postEvents", plat::json::array()},
-               {"firstEventId", 0}, {"ifAloneEvent", true}};
+  plat::json j{{"cards", plat::json::array()},
+               {"repeatEventIds", plat::json::array()},
+               {"endEventIds", plat::json::array()},
+               {"openEvents", plat::json::array()},
+               {"openPostEvents", plat::json::array()},
+               {"postEvents", plat::json::array()},
+               {"firstEventId", 0},
+               {"ifAloneEvent", true}};
   plat::GameObject* board = sc.FindWithTag("Events");
   auto* ev = board ? board->GetComponent<Events>() : nullptr;
   if (!ev) return j;

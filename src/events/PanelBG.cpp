@@ -12,6 +12,7 @@ void PanelBG::Click() {
 }
 
 static plat::Registrar<PanelBG> reg("PanelBG",
-    {plat::Field("ChoicePanel", &PanelBG::ChoicePanel), plat::Field("FinishPanel", &PanelBG::FinishPanel),
-     plat::Field("Events", &PanelBG::Events)},
-    {plat::Method("Click", &PanelBG::Click)});
+                                    {plat::Field("ChoicePanel", &PanelBG::ChoicePanel),
+                                     plat::Field("FinishPanel", &PanelBG::FinishPanel),
+                                     plat::Field("Events", &PanelBG::Events)},
+                                    {plat::Method("Click", &PanelBG::Click)});

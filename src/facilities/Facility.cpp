@@ -118,7 +118,8 @@ void WearFacility(Facility& f, plat::GameObject* tips, const std::string& breakd
   PlayVoice(damageVoice);
 }
 
-static plat::Registrar<Facility> reg("Facility",
+static plat::Registrar<Facility> reg(
+    "Facility",
     {plat::Field("facilityId", &Facility::facilityId), plat::Field("needs", &Facility::needs),
      plat::Field("needTimes", &Facility::needTimes), plat::Field("needDescriptions", &Facility::needDescriptions),
      plat::Field("needContent", &Facility::needContent), plat::Field("itemPrefab", &Facility::itemPrefab),

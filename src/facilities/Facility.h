@@ -16,11 +16,11 @@ class PlayerAttribute;
 
 class Facility : public plat::Component {
  public:
-  int facilityId = 0;                       // 4: grants buff 2002 once built
-  std::vector<int> needs;                   // material for level i -> i + 1; its length is the top level
-  std::vector<int> needTimes;               // hours for level i -> i + 1
+  int facilityId = 0;                         // 4: grants buff 2002 once built
+  std::vector<int> needs;                     // material for level i -> i + 1; its length is the top level
+  std::vector<int> needTimes;                 // hours for level i -> i + 1
   std::vector<std::string> needDescriptions;  // panel text for level i -> i + 1
-  plat::GameObject* needContent = nullptr;  // the panel's list of cost rows
+  plat::GameObject* needContent = nullptr;    // the panel's list of cost rows
   plat::Prefab* itemPrefab = nullptr;
   int facilityLevel = 0;
   plat::GameObject* FacilityPanel = nullptr;  // the shared upgrade panel

@@ -54,16 +54,20 @@ void FacilityLook::Update() {
   SetLabel(DaysLeft, !built ? "" : days > 0 ? WithNumber(daysText, days) : trapSet ? waitText : "");
 
   bool canStart = true;
-  if (auto* g = GetComponent<Garden>()) canStart = g->CanStart();
-  else if (auto* w = GetComponent<Well>()) canStart = w->CanStart();
-  else if (trap) canStart = trap->CanStart();
+  if (auto* g = GetComponent<Garden>())
+    canStart = g->CanStart();
+  else if (auto* w = GetComponent<Well>())
+    canStart = w->CanStart();
+  else if (trap)
+    canStart = trap->CanStart();
   Disable(ExpendConfirm, !canStart);
 
   auto* panel = f->FacilityPanel ? f->FacilityPanel->GetComponent<::FacilityPanel>() : nullptr;
   if (panel && panel->currentFacility == gameObject) Disable(UpgradeConfirm, !f->CanAffordUpgrade());
 }
 
-static plat::Registrar<FacilityLook> reg("FacilityLook",
+static plat::Registrar<FacilityLook> reg(
+    "FacilityLook",
     {plat::Field("Badge", &FacilityLook::Badge), plat::Field("Picture", &FacilityLook::Picture),
      plat::Field("DaysLeft", &FacilityLook::DaysLeft), plat::Field("UpgradeConfirm", &FacilityLook::UpgradeConfirm),
      plat::Field("ExpendConfirm", &FacilityLook::ExpendConfirm), plat::Field("unbuiltText", &FacilityLook::unbuiltText),

@@ -9,11 +9,13 @@
 // (an upgrade, a breakdown, a reload) shows at once. Texts take "{n}" for the number.
 class FacilityLook : public plat::Component {
  public:
-  plat::GameObject* Badge = nullptr;           // label: unbuiltText at level 0, else levelText
-  plat::GameObject* Picture = nullptr;         // faded to unbuiltAlpha while not built
-  plat::GameObject* DaysLeft = nullptr;        // label: daysText while a crop or a filling grows, waitText while the trap is set
-  plat::GameObject* UpgradeConfirm = nullptr;  // the upgrade panel's confirm: disabled while this facility's next level is out of reach
-  plat::GameObject* ExpendConfirm = nullptr;   // the expense panel's confirm: disabled while its cost is out of reach
+  plat::GameObject* Badge = nullptr;    // label: unbuiltText at level 0, else levelText
+  plat::GameObject* Picture = nullptr;  // faded to unbuiltAlpha while not built
+  plat::GameObject* DaysLeft =
+      nullptr;  // label: daysText while a crop or a filling grows, waitText while the trap is set
+  plat::GameObject* UpgradeConfirm =
+      nullptr;  // the upgrade panel's confirm: disabled while this facility's next level is out of reach
+  plat::GameObject* ExpendConfirm = nullptr;  // the expense panel's confirm: disabled while its cost is out of reach
   std::string unbuiltText = "未修建";
   std::string levelText = "{n}级";
   std::string daysText = "还要{n}天";

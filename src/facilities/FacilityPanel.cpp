@@ -54,9 +54,10 @@ void FacilityPanel::UpgradeFacility() {
 void FacilityPanel::Cancel() { ShowPanel(gameObject, false); }
 
 static plat::Registrar<FacilityPanel> reg("FacilityPanel",
-    {plat::Field("currentFacility", &FacilityPanel::currentFacility),
-     plat::Field("TransitionBackground", &FacilityPanel::TransitionBackground),
-     plat::Field("repairVoice", &FacilityPanel::repairVoice), plat::Field("Tips", &FacilityPanel::Tips),
-     plat::Field("Events", &FacilityPanel::Events)},
-    {plat::Method("UpgradeFacility", &FacilityPanel::UpgradeFacility),
-     plat::Method("Cancel", &FacilityPanel::Cancel)});
+                                          {plat::Field("currentFacility", &FacilityPanel::currentFacility),
+                                           plat::Field("TransitionBackground", &FacilityPanel::TransitionBackground),
+                                           plat::Field("repairVoice", &FacilityPanel::repairVoice),
+                                           plat::Field("Tips", &FacilityPanel::Tips),
+                                           plat::Field("Events", &FacilityPanel::Events)},
+                                          {plat::Method("UpgradeFacility", &FacilityPanel::UpgradeFacility),
+                                           plat::Method("Cancel", &FacilityPanel::Cancel)});

@@ -84,7 +84,8 @@ void Garden::ConfirmHarvest() {
   Refresh();
 }
 
-static plat::Registrar<Garden> reg("Garden",
+static plat::Registrar<Garden> reg(
+    "Garden",
     {plat::Field("harvests", &Garden::harvests), plat::Field("growthDay", &Garden::growthDay),
      plat::Field("harvestDay", &Garden::harvestDay), plat::Field("StateText", &Garden::StateText),
      plat::Field("ExpendPanel", &Garden::ExpendPanel), plat::Field("HarvestPanel", &Garden::HarvestPanel),

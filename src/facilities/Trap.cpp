@@ -86,15 +86,16 @@ void Trap::ConfirmHarvest() {
   Refresh();
 }
 
-static plat::Registrar<Trap> reg("Trap",
+static plat::Registrar<Trap> reg(
+    "Trap",
     {plat::Field("successPercentDaily", &Trap::successPercentDaily), plat::Field("probability", &Trap::probability),
      plat::Field("StateText", &Trap::StateText), plat::Field("ExpendPanel", &Trap::ExpendPanel),
      plat::Field("HarvestPanel", &Trap::HarvestPanel), plat::Field("ExpendContent", &Trap::ExpendContent),
      plat::Field("HarvestContent", &Trap::HarvestContent), plat::Field("foodExpend", &Trap::foodExpend),
      plat::Field("materialExpend", &Trap::materialExpend), plat::Field("harvest", &Trap::harvest),
-     plat::Field("Tips", &Trap::Tips), plat::Field("itemPrefab", &Trap::itemPrefab),
-     plat::Field("level", &Trap::level), plat::Field("state", &Trap::state),
-     plat::Field("TakeVoice", &Trap::TakeVoice), plat::Field("DamageVocie", &Trap::DamageVocie)},
+     plat::Field("Tips", &Trap::Tips), plat::Field("itemPrefab", &Trap::itemPrefab), plat::Field("level", &Trap::level),
+     plat::Field("state", &Trap::state), plat::Field("TakeVoice", &Trap::TakeVoice),
+     plat::Field("DamageVocie", &Trap::DamageVocie)},
     {plat::Method("Refresh", &Trap::Refresh), plat::Method("GenHarvest", &Trap::GenHarvest),
      plat::Method("ClickState", &Trap::ClickState), plat::Method("ConfirmExpend", &Trap::ConfirmExpend),
      plat::Method("CancelExpend", &Trap::CancelExpend), plat::Method("ConfirmHarvest", &Trap::ConfirmHarvest),

@@ -35,7 +35,8 @@ void Well::Refresh() {
 
 void Well::ClickState() {
   if (growthDay == 0)
-    ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss, {{"Sprites/backpack/material", materialExpend}});
+    ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss,
+              {{"Sprites/backpack/material", materialExpend}});
   // Not an else: with a ready mark of 0 or less an idle well offers a harvest as well.
   if (growthDay >= harvestDay)
     ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/water", Yield()}});
@@ -71,7 +72,8 @@ void Well::ConfirmHarvest() {
   Refresh();
 }
 
-static plat::Registrar<Well> reg("Well",
+static plat::Registrar<Well> reg(
+    "Well",
     {plat::Field("harvests", &Well::harvests), plat::Field("growthDay", &Well::growthDay),
      plat::Field("harvestDay", &Well::harvestDay), plat::Field("StateText", &Well::StateText),
      plat::Field("ExpendPanel", &Well::ExpendPanel), plat::Field("HarvestPanel", &Well::HarvestPanel),

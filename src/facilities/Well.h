@@ -21,7 +21,7 @@ class Well : public plat::Component {
   PlayerAttribute* _playerAttribute = nullptr;
   plat::GameObject* Tips = nullptr;
   plat::Prefab* itemPrefab = nullptr;
-  int level = 0;  // the facility's level as of the last Refresh; yields use it
+  int level = 0;                           // the facility's level as of the last Refresh; yields use it
   plat::GameObject* TakeVoice = nullptr;   // starting a filling
   plat::GameObject* WaterVoice = nullptr;  // the harvest
   plat::GameObject* DamageVocie = nullptr;
@@ -33,6 +33,6 @@ class Well : public plat::Component {
   void CancelExpend();
   void ConfirmHarvest();
 
-  int Yield() const;  // + 2 while the survivor holds buff 2001
+  int Yield() const;      // + 2 while the survivor holds buff 2001
   bool CanStart() const;  // the survivor holds the material a filling costs
 };

@@ -50,10 +50,11 @@ void AudioSource::SetClip(const std::string& path) {
 }
 
 static Registrar<AudioSource> reg("AudioSource",
-    {Field("clip", &AudioSource::clip), Field("loop", &AudioSource::loop),
-     Field("playOnAwake", &AudioSource::playOnAwake), Field("volume", &AudioSource::volume),
-     Field("isPlaying", &AudioSource::isPlaying)},
-    {Method("Play", &AudioSource::Play), Method("Stop", &AudioSource::Stop),
-     Method("PlayDelayed", &AudioSource::PlayDelayed), Method("SetClip", &AudioSource::SetClip)});
+                                  {Field("clip", &AudioSource::clip), Field("loop", &AudioSource::loop),
+                                   Field("playOnAwake", &AudioSource::playOnAwake),
+                                   Field("volume", &AudioSource::volume), Field("isPlaying", &AudioSource::isPlaying)},
+                                  {Method("Play", &AudioSource::Play), Method("Stop", &AudioSource::Stop),
+                                   Method("PlayDelayed", &AudioSource::PlayDelayed),
+                                   Method("SetClip", &AudioSource::SetClip)});
 
 }  // namespace plat

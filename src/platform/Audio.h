@@ -25,7 +25,7 @@ class AudioSource : public Component {
  public:
   ~AudioSource() override;
   void Awake() override;
-  std::string clip;      // resource path of the clip ("Music/menu")
+  std::string clip;  // resource path of the clip ("Music/menu")
   bool loop = false;
   bool playOnAwake = false;
   float volume = 1;

@@ -12,9 +12,7 @@ Vec2 SafeSize(Vec2 screen, const Insets& s) {
 }
 }  // namespace
 
-Vec2 CanvasFit::ToDesign(Vec2 p) const {
-  return {(p.x - origin.x) / scale, size.y - (p.y - origin.y) / scale};
-}
+Vec2 CanvasFit::ToDesign(Vec2 p) const { return {(p.x - origin.x) / scale, size.y - (p.y - origin.y) / scale}; }
 
 Vec2 CanvasFit::ToScreen(Vec2 p) const { return {origin.x + p.x * scale, origin.y + (size.y - p.y) * scale}; }
 

@@ -36,10 +36,16 @@ GameObject* GameObject::Find(const std::string& relPath) const {
       const GameObject* next = nullptr;
       int seen = 0;
       for (auto* c : cur->children_)
-        if (c->name == piece && !c->pendingDestroy_ && ++seen == want) { next = c; break; }
+        if (c->name == piece && !c->pendingDestroy_ && ++seen == want) {
+          next = c;
+          break;
+        }
       if (!next && want == 1)
         for (auto* c : cur->children_)
-          if (c->name == piece) { next = c; break; }
+          if (c->name == piece) {
+            next = c;
+            break;
+          }
       if (!next) return nullptr;
       cur = next;
     }

@@ -23,11 +23,11 @@ struct TypeDesc;
 
 // A tap binding set in the scene file: a declared operation on a component.
 struct TapBinding {
-  std::string component;  // type name, e.g. "Events"
-  std::string method;     // operation name
-  std::string targetPath; // object carrying the component; empty = this object
+  std::string component;   // type name, e.g. "Events"
+  std::string method;      // operation name
+  std::string targetPath;  // object carrying the component; empty = this object
   GameObject* target = nullptr;
-  std::string argsJson;   // JSON array text of the arguments
+  std::string argsJson;  // JSON array text of the arguments
 };
 
 class GameObject {
@@ -46,7 +46,7 @@ class GameObject {
   size_t childCount() const { return children_.size(); }
   GameObject* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   GameObject* Find(const std::string& relPath) const;  // "A/B" below this object; "B#2" = second B
-  std::string PathPiece() const;  // the name, with "#k" when earlier siblings share it
+  std::string PathPiece() const;                       // the name, with "#k" when earlier siblings share it
   Scene* scene() const { return scene_; }
 
   // --- activation and visibility
@@ -72,8 +72,8 @@ class GameObject {
   void SetLocalPosition(Vec3 p);
   Vec3 worldPosition() const;  // pivot in canvas units (zero scales placed as one)
   void SetWorldY(float y);
-  Vec2 WorldScale() const;     // every scale on the way up, zeros included
-  Rect WorldRect() const;      // on the canvas, after every scale; no area while hidden by a zero scale
+  Vec2 WorldScale() const;  // every scale on the way up, zeros included
+  Rect WorldRect() const;   // on the canvas, after every scale; no area while hidden by a zero scale
 
   // --- components
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -10,9 +10,12 @@ size_t JsonNestingDepth(const std::string& text) {
   bool inText = false, escaped = false;
   for (char c : text) {
     if (inText) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inText = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inText = false;
     } else if (c == '"') {
       inText = true;
     } else if (c == '[' || c == '{') {

@@ -9,12 +9,12 @@ namespace plat {
 
 namespace {
 
-bool In(std::u32string_view set, uint32_t cp) { return set.find(static_cast<char32_t>(cp)) != std::u32string_view::npos; }
+bool In(std::u32string_view set, uint32_t cp) {
+  return set.find(static_cast<char32_t>(cp)) != std::u32string_view::npos;
+}
 
 // Closing punctuation: never the first character of a line.
-bool Closing(uint32_t cp) {
-  return In(U"，。、；：！？）》」』】〕〉〗〙〛”’…‥—～·・％］｝｡､,.;:!?)]}%", cp);
-}
+bool Closing(uint32_t cp) { return In(U"，。、；：！？）》」』】〕〉〗〙〛”’…‥—～·・％］｝｡､,.;:!?)]}%", cp); }
 // Opening punctuation: never the last character of a line.
 bool Opening(uint32_t cp) { return In(U"（《「『【〔〈〖〘〚“‘［｛([{", cp); }
 // Where a two-line paragraph likes to break: after a pause in the sentence.

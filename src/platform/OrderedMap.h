@@ -22,8 +22,7 @@
 
 namespace plat {
 
-template <class K, class V>
-class OrderedMap {
+template <class K, class V> class OrderedMap {
   using List = std::list<std::pair<const K, V>>;
 
  public:
@@ -86,8 +85,7 @@ class OrderedMap {
   V& operator[](const K& key) { return try_emplace(key).first->second; }
 
   // Adds (key, V(args...)) at the end unless the key is present; never overwrites.
-  template <class... Args>
-  std::pair<iterator, bool> try_emplace(const K& key, Args&&... args) {
+  template <class... Args> std::pair<iterator, bool> try_emplace(const K& key, Args&&... args) {
     auto found = index_.find(key);
     if (found != index_.end()) return {found->second, false};
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
@@ -98,8 +96,7 @@ class OrderedMap {
   }
 
   // Sets the value of a present key in place, or adds the key at the end.
-  template <class M>
-  std::pair<iterator, bool> insert_or_assign(const K& key, M&& value) {
+  template <class M> std::pair<iterator, bool> insert_or_assign(const K& key, M&& value) {
     auto found = index_.find(key);
     if (found != index_.end()) {
       found->second->second = std::forward<M>(value);
@@ -138,5 +135,4 @@ class OrderedMap {
 
 }  // namespace plat
 
-template <class K, class V>
-using OrderedMap = plat::OrderedMap<K, V>;
+template <class K, class V> using OrderedMap = plat::OrderedMap<K, V>;

@@ -115,8 +115,8 @@ bool ParseSvgRoot(std::string_view text, SvgRoot& root) {
   std::string vb(TagAttribute(tag, "viewBox").value_or(""));
   for (char& c : vb)
     if (c == ',') c = ' ';
-  if (std::sscanf(vb.c_str(), "%f %f %f %f", &root.vx, &root.vy, &root.vw, &root.vh) != 4 ||
-      !std::isfinite(root.vx) || !std::isfinite(root.vy) || !std::isfinite(root.vw) || !std::isfinite(root.vh)) {
+  if (std::sscanf(vb.c_str(), "%f %f %f %f", &root.vx, &root.vy, &root.vw, &root.vh) != 4 || !std::isfinite(root.vx) ||
+      !std::isfinite(root.vy) || !std::isfinite(root.vw) || !std::isfinite(root.vh)) {
     root.vx = root.vy = 0;
     root.vw = root.width;
     root.vh = root.height;

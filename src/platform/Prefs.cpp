@@ -52,8 +52,10 @@ PrefRead MemoryPrefs::Load(const std::string& key) {
 
 PrefError MemoryPrefs::Commit(const Changes& changes) {
   for (const auto& [key, value] : changes) {
-    if (value) m_[key] = *value;
-    else m_.erase(key);
+    if (value)
+      m_[key] = *value;
+    else
+      m_.erase(key);
   }
   return {};
 }

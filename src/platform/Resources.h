@@ -28,11 +28,10 @@ class Resources {
   // The file for a resource: the path + each extension in turn, else the path itself.
   // Refused paths log "resource: refused path P" and give nothing; so does a file that
   // cannot be used (see FindInFolder), logged once as "resource: cannot use P: reason".
-  static std::optional<std::filesystem::path> Resolve(const std::string& resPath,
-                                                      const std::vector<std::string>& exts);
+  static std::optional<std::filesystem::path> Resolve(const std::string& resPath, const std::vector<std::string>& exts);
   // The same, saying why a file that is there cannot be used (empty when nothing is there).
-  static std::optional<std::filesystem::path> Resolve(const std::string& resPath,
-                                                      const std::vector<std::string>& exts, std::string& whyNot);
+  static std::optional<std::filesystem::path> Resolve(const std::string& resPath, const std::vector<std::string>& exts,
+                                                      std::string& whyNot);
 
   // Whole text of a text resource (tries ".csv", ".txt", ".json", then the bare path).
   static std::optional<std::string> LoadText(const std::string& resPath);

@@ -165,9 +165,8 @@ void Scene::AwakePending() {
   // Components registered to awake first (the loaders others read on creation) go before the rest.
   auto pending = std::move(toAwake_);
   toAwake_.clear();
-  std::stable_partition(pending.begin(), pending.end(), [](Component* c) {
-    return c->typeDesc && c->typeDesc->awakeOrder == AwakeOrder::First;
-  });
+  std::stable_partition(pending.begin(), pending.end(),
+                        [](Component* c) { return c->typeDesc && c->typeDesc->awakeOrder == AwakeOrder::First; });
   for (auto* c : pending) c->Awake();
 }
 
@@ -314,8 +313,10 @@ Scene::Hit Scene::HitTest(Vec2 p) {
   for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) {
     if (HasTapHandler(g)) {
       if (!Interactable(g)) break;
-      if (SeenAlpha(g) < kVisibleAlpha) h.unseen = g;
-      else h.control = g;
+      if (SeenAlpha(g) < kVisibleAlpha)
+        h.unseen = g;
+      else
+        h.control = g;
       break;
     }
   }
@@ -374,9 +375,7 @@ void Scene::DispatchTap(GameObject* control) {
     if (!m) continue;
     try {
       m->invoke(comp, args);
-    } catch (const std::exception& e) {
-      Log(std::string("tap: ") + b.component + "." + b.method + ": " + e.what());
-    }
+    } catch (const std::exception& e) { Log(std::string("tap: ") + b.component + "." + b.method + ": " + e.what()); }
   }
   std::vector<Component*> comps;
   for (auto& c : control->components())
@@ -395,9 +394,7 @@ GameObject* Scene::Pointer(PointerPhase phase, Vec2 p, bool touch) {
     Hover(now);
   }
   switch (phase) {
-    case PointerPhase::Down:
-      pressed_ = h.control;
-      break;
+    case PointerPhase::Down: pressed_ = h.control; break;
     case PointerPhase::Move: break;
     case PointerPhase::Up:
       if (pressed_ && h.control == pressed_) tapped = pressed_;

@@ -127,8 +127,8 @@ class Scene {
 
   std::unique_ptr<GameObject> root_;
   CanvasFit canvas_;
-  std::vector<GameObject*> toDestroy_;   // still in the tree until frame end
-  std::vector<GameObject*> graveyard_;   // detached, deleted at frame end
+  std::vector<GameObject*> toDestroy_;  // still in the tree until frame end
+  std::vector<GameObject*> graveyard_;  // detached, deleted at frame end
   std::vector<Component*> toAwake_;
   std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
   std::unique_ptr<TweenManager> tweens_;

@@ -75,13 +75,20 @@ class Builder {
         Error(file, o, "rect." + k, "expected [x, y]");
         continue;
       }
-      if (k == "anchorMin") o->anchorMin = v;
-      else if (k == "anchorMax") o->anchorMax = v;
-      else if (k == "anchor") o->anchorMin = o->anchorMax = v;
-      else if (k == "pivot") o->pivot = v;
-      else if (k == "pos") o->anchoredPosition = v;
-      else if (k == "size") o->sizeDelta = v;
-      else Error(file, o, "rect." + k, "unknown key");
+      if (k == "anchorMin")
+        o->anchorMin = v;
+      else if (k == "anchorMax")
+        o->anchorMax = v;
+      else if (k == "anchor")
+        o->anchorMin = o->anchorMax = v;
+      else if (k == "pivot")
+        o->pivot = v;
+      else if (k == "pos")
+        o->anchoredPosition = v;
+      else if (k == "size")
+        o->sizeDelta = v;
+      else
+        Error(file, o, "rect." + k, "unknown key");
     }
   }
 
@@ -95,7 +102,8 @@ class Builder {
         for (auto it = e.begin(); it != e.end(); ++it)
           if (it.key() != "call" && it.key() != "target" && it.key() != "args")
             Error(file, o, "onTap." + it.key(), "unknown key");
-        if (!e.contains("call") || !e["call"].is_string()) return Error(file, o, "onTap", "needs \"call\": \"Component.Operation\"");
+        if (!e.contains("call") || !e["call"].is_string())
+          return Error(file, o, "onTap", "needs \"call\": \"Component.Operation\"");
         call = e["call"].get<std::string>();
         if (e.contains("target")) {
           if (!e["target"].is_string()) return Error(file, o, "onTap.target", "expected an object path");
@@ -119,7 +127,8 @@ class Builder {
       if (!md) md = td->FindMethod(b.method);
       if (!md) return Error(file, o, "onTap", "unknown operation " + call);
       if (given != md->argc)
-        return Error(file, o, "onTap", call + " takes " + std::to_string(md->argc) + " argument(s), got " + std::to_string(given));
+        return Error(file, o, "onTap",
+                     call + " takes " + std::to_string(md->argc) + " argument(s), got " + std::to_string(given));
       o->onTap.push_back(b);
       taps_.push_back({o, o->onTap.size() - 1, prefabRoot, file});
     };
@@ -170,16 +179,22 @@ class Builder {
       const ojson& v = it.value();
       if (k == "name" || k == "comment" || k == "//") continue;
       if (k == "tag") {
-        if (v.is_string()) o->tag = v.get<std::string>();
-        else Error(file, o, "tag", "expected a text");
+        if (v.is_string())
+          o->tag = v.get<std::string>();
+        else
+          Error(file, o, "tag", "expected a text");
       } else if (k == "active") {
-        if (v.is_boolean()) o->SetActive(v.get<bool>());
-        else Error(file, o, "active", "expected true or false");
+        if (v.is_boolean())
+          o->SetActive(v.get<bool>());
+        else
+          Error(file, o, "active", "expected true or false");
       } else if (k == "scale") {
-        if (v.is_number()) o->SetScale(v.get<float>());
+        if (v.is_number())
+          o->SetScale(v.get<float>());
         else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
           o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
-        else Error(file, o, "scale", "expected a number or [x, y, z]");
+        else
+          Error(file, o, "scale", "expected a number or [x, y, z]");
       } else if (k == "rect") {
         ReadRect(v, o, file);
       } else if (k == "components") {
@@ -238,7 +253,8 @@ class Builder {
       TapBinding& b = t.obj->onTap[t.index];
       if (b.targetPath.empty()) {
         if (!t.obj->GetComponentByType(b.component))
-          Error(t.file, t.obj, "onTap", b.component + "." + b.method + ": no " + b.component + " on this object (give a target)");
+          Error(t.file, t.obj, "onTap",
+                b.component + "." + b.method + ": no " + b.component + " on this object (give a target)");
         continue;
       }
       FieldContext ctx{&scene_, t.obj, t.prefabRoot};
@@ -287,9 +303,7 @@ std::vector<std::string> SceneLoader::LoadText(Scene& scene, const std::string& 
   ojson doc;
   try {
     doc = ojson::parse(text, nullptr, true, true);
-  } catch (const std::exception& e) {
-    return {file + ": (top): json: " + e.what()};
-  }
+  } catch (const std::exception& e) { return {file + ": (top): json: " + e.what()}; }
   if (!doc.is_object()) return {file + ": (top): json: expected an object"};
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "templates" && it.key() != "objects" && it.key() != "comment")

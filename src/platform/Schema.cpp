@@ -79,7 +79,8 @@ std::vector<const TypeDesc*> Schema::Records() {
 std::string PathOf(const GameObject* o) {
   if (!o) return "";
   std::string p;
-  for (const GameObject* g = o; g && g->parent(); g = g->parent()) p = p.empty() ? g->PathPiece() : g->PathPiece() + "/" + p;
+  for (const GameObject* g = o; g && g->parent(); g = g->parent())
+    p = p.empty() ? g->PathPiece() : g->PathPiece() + "/" + p;
   return p;
 }
 
@@ -124,8 +125,7 @@ std::string FromJsonValue(const json& j, std::string& out) {
   out = j.get<std::string>();
   return "";
 }
-template <class T>
-static std::string ListFrom(const json& j, std::vector<T>& out) {
+template <class T> static std::string ListFrom(const json& j, std::vector<T>& out) {
   if (!j.is_array()) return "expected a list, got " + j.dump();
   std::vector<T> v;
   for (size_t i = 0; i < j.size(); ++i) {
@@ -168,11 +168,16 @@ std::string ResolveObjectRef(const json& j, const FieldContext& ctx, GameObject*
     return "";
   }
   GameObject* found = nullptr;
-  if (p == ".") found = ctx.self;
-  else if (p.rfind("./", 0) == 0) found = ctx.self ? ctx.self->Find(p.substr(2)) : nullptr;
-  else if (p == "^") found = ctx.prefabRoot;
-  else if (p.rfind("^/", 0) == 0) found = ctx.prefabRoot ? ctx.prefabRoot->Find(p.substr(2)) : nullptr;
-  else found = ctx.scene ? ctx.scene->Find(p) : nullptr;
+  if (p == ".")
+    found = ctx.self;
+  else if (p.rfind("./", 0) == 0)
+    found = ctx.self ? ctx.self->Find(p.substr(2)) : nullptr;
+  else if (p == "^")
+    found = ctx.prefabRoot;
+  else if (p.rfind("^/", 0) == 0)
+    found = ctx.prefabRoot ? ctx.prefabRoot->Find(p.substr(2)) : nullptr;
+  else
+    found = ctx.scene ? ctx.scene->Find(p) : nullptr;
   if (!found) return "no object at path " + p;
   out = found;
   return "";

@@ -14,9 +14,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <utility>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -29,12 +29,25 @@ class Component;
 class Scene;
 struct Prefab;
 
-enum class FieldKind { Int, Float, Bool, String, IntList, FloatList, StringList, Vec3, Object, ObjectList, Template, Custom };
+enum class FieldKind {
+  Int,
+  Float,
+  Bool,
+  String,
+  IntList,
+  FloatList,
+  StringList,
+  Vec3,
+  Object,
+  ObjectList,
+  Template,
+  Custom
+};
 
 // What a field setter may need: where references are resolved from.
 struct FieldContext {
   Scene* scene = nullptr;
-  GameObject* self = nullptr;       // the object that carries the component ("./" paths)
+  GameObject* self = nullptr;        // the object that carries the component ("./" paths)
   GameObject* prefabRoot = nullptr;  // root of the template instance ("^/" paths), else null
 };
 
@@ -44,7 +57,7 @@ struct FieldDesc {
   std::function<json(void*)> get;  // objects as their path, templates as their name
   // Returns an empty string on success, else what was wrong with the value.
   std::function<std::string(void*, const json&, const FieldContext&)> set;
-  std::function<GameObject*(void*)> getObject;                 // Object fields
+  std::function<GameObject*(void*)> getObject;                // Object fields
   std::function<std::vector<GameObject*>(void*)> getObjects;  // ObjectList fields
 };
 
@@ -65,7 +78,7 @@ struct TypeDesc {
   std::vector<FieldDesc> fields;
   std::vector<MethodDesc> methods;
   std::function<std::unique_ptr<Component>()> create;  // components only
-  std::function<void*()> instance;                      // records only
+  std::function<void*()> instance;                     // records only
   const FieldDesc* FindField(const std::string& n) const;
   const MethodDesc* FindMethod(const std::string& n) const;
   // Operations may be overloaded by their number of arguments.
@@ -111,23 +124,34 @@ std::string ResolveTemplateRef(const json& j, const FieldContext& ctx, Prefab*& 
 json TemplateName(const Prefab* p);
 
 template <class T> constexpr FieldKind KindOf() {
-  if constexpr (std::is_same_v<T, int>) return FieldKind::Int;
-  else if constexpr (std::is_same_v<T, float>) return FieldKind::Float;
-  else if constexpr (std::is_same_v<T, bool>) return FieldKind::Bool;
-  else if constexpr (std::is_same_v<T, std::string>) return FieldKind::String;
-  else if constexpr (std::is_same_v<T, std::vector<int>>) return FieldKind::IntList;
-  else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::FloatList;
-  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return FieldKind::StringList;
-  else if constexpr (std::is_same_v<T, Vec3>) return FieldKind::Vec3;
-  else if constexpr (std::is_same_v<T, GameObject*>) return FieldKind::Object;
-  else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) return FieldKind::ObjectList;
-  else if constexpr (std::is_same_v<T, Prefab*>) return FieldKind::Template;
-  else return FieldKind::Custom;
+  if constexpr (std::is_same_v<T, int>)
+    return FieldKind::Int;
+  else if constexpr (std::is_same_v<T, float>)
+    return FieldKind::Float;
+  else if constexpr (std::is_same_v<T, bool>)
+    return FieldKind::Bool;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return FieldKind::String;
+  else if constexpr (std::is_same_v<T, std::vector<int>>)
+    return FieldKind::IntList;
+  else if constexpr (std::is_same_v<T, std::vector<float>>)
+    return FieldKind::FloatList;
+  else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+    return FieldKind::StringList;
+  else if constexpr (std::is_same_v<T, Vec3>)
+    return FieldKind::Vec3;
+  else if constexpr (std::is_same_v<T, GameObject*>)
+    return FieldKind::Object;
+  else if constexpr (std::is_same_v<T, std::vector<GameObject*>>)
+    return FieldKind::ObjectList;
+  else if constexpr (std::is_same_v<T, Prefab*>)
+    return FieldKind::Template;
+  else
+    return FieldKind::Custom;
 }
 
 // A field bound to a data member.
-template <class C, class T>
-FieldDesc Field(const char* name, T C::*member) {
+template <class C, class T> FieldDesc Field(const char* name, T C::*member) {
   FieldDesc f;
   f.name = name;
   f.kind = KindOf<T>();
@@ -162,8 +186,7 @@ FieldDesc Field(const char* name, T C::*member) {
 }
 
 // A field read and written through functions (for values with side effects).
-template <class C, class T>
-FieldDesc Property(const char* name, T (C::*getter)() const, void (C::*setter)(T)) {
+template <class C, class T> FieldDesc Property(const char* name, T (C::*getter)() const, void (C::*setter)(T)) {
   FieldDesc f;
   f.name = name;
   f.kind = KindOf<std::decay_t<T>>();
@@ -206,8 +229,7 @@ json InvokeConstImpl(C* c, R (C::*fn)(A...) const, const json& args, std::index_
 }
 }  // namespace detail
 
-template <class C, class R, class... A>
-MethodDesc Method(const char* name, R (C::*fn)(A...) const) {
+template <class C, class R, class... A> MethodDesc Method(const char* name, R (C::*fn)(A...) const) {
   MethodDesc m;
   m.name = name;
   m.argc = sizeof...(A);
@@ -218,8 +240,7 @@ MethodDesc Method(const char* name, R (C::*fn)(A...) const) {
 }
 
 // An operation bound to a member function taking ints, floats, bools or strings.
-template <class C, class R, class... A>
-MethodDesc Method(const char* name, R (C::*fn)(A...)) {
+template <class C, class R, class... A> MethodDesc Method(const char* name, R (C::*fn)(A...)) {
   MethodDesc m;
   m.name = name;
   m.argc = sizeof...(A);
@@ -229,8 +250,7 @@ MethodDesc Method(const char* name, R (C::*fn)(A...)) {
   return m;
 }
 
-template <class C>
-struct Registrar {
+template <class C> struct Registrar {
   Registrar(const char* name, std::vector<FieldDesc> fields, std::vector<MethodDesc> methods = {},
             AwakeOrder awakeOrder = AwakeOrder::Normal) {
     TypeDesc t;
@@ -243,8 +263,7 @@ struct Registrar {
   }
 };
 
-template <class C>
-struct RecordRegistrar {
+template <class C> struct RecordRegistrar {
   RecordRegistrar(const char* name, std::function<C*()> instance, std::vector<FieldDesc> fields,
                   std::vector<MethodDesc> methods = {}) {
     TypeDesc t;

@@ -22,14 +22,22 @@ json Snapshot(Scene& scene, GameObject* o, int depth) {
   j["path"] = PathOf(o);
   j["active"] = o->activeSelf();
   j["scale"] = o->localScale().x;
-  if (auto* g = o->GetComponent<CanvasGroup>()) j["alpha"] = g->alpha();
-  else if (auto* t = o->GetComponent<Text>()) j["alpha"] = t->alpha();
-  else if (auto* i = o->GetComponent<Image>()) j["alpha"] = i->alpha();
-  else j["alpha"] = nullptr;
-  if (auto* t = o->GetComponent<Text>()) j["text"] = t->text();
-  else j["text"] = nullptr;
-  if (auto* i = o->GetComponent<Image>(); i && !i->sprite().empty()) j["image"] = i->sprite();
-  else j["image"] = nullptr;
+  if (auto* g = o->GetComponent<CanvasGroup>())
+    j["alpha"] = g->alpha();
+  else if (auto* t = o->GetComponent<Text>())
+    j["alpha"] = t->alpha();
+  else if (auto* i = o->GetComponent<Image>())
+    j["alpha"] = i->alpha();
+  else
+    j["alpha"] = nullptr;
+  if (auto* t = o->GetComponent<Text>())
+    j["text"] = t->text();
+  else
+    j["text"] = nullptr;
+  if (auto* i = o->GetComponent<Image>(); i && !i->sprite().empty())
+    j["image"] = i->sprite();
+  else
+    j["image"] = nullptr;
   j["takesInput"] = scene.TakesInput(o);
   j["rect"] = CanvasRect(scene, o);
   json kids = json::array();

@@ -20,19 +20,27 @@ PrefError Fault(sqlite3* db, int rc, const std::string& file) {
   int sys = db ? sqlite3_system_errno(db) : 0;
   int primary = rc & 0xff;
   PrefFault kind = PrefFault::Other;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) kind = PrefFault::Locked;
-  else if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH) kind = PrefFault::ReadOnly;
-  else if (primary == SQLITE_FULL) kind = PrefFault::Full;
-  else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) kind = PrefFault::Damaged;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    kind = PrefFault::Locked;
+  else if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+    kind = PrefFault::ReadOnly;
+  else if (primary == SQLITE_FULL)
+    kind = PrefFault::Full;
+  else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    kind = PrefFault::Damaged;
   else if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
     // The journal beside the file could not be made or grown: the folder or the disk says why.
-    if (sys == EACCES || sys == EPERM || sys == EROFS) kind = PrefFault::ReadOnly;
-    else if (sys == ENOSPC || sys == EFBIG || sys == EDQUOT) kind = PrefFault::Full;
+    if (sys == EACCES || sys == EPERM || sys == EROFS)
+      kind = PrefFault::ReadOnly;
+    else if (sys == ENOSPC || sys == EFBIG || sys == EDQUOT)
+      kind = PrefFault::Full;
     // A file that cannot grow (a disk or a quota at its end) fails its writes without a reason.
-    else if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE || rc == SQLITE_IOERR_FSYNC) kind = PrefFault::Full;
+    else if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE || rc == SQLITE_IOERR_FSYNC)
+      kind = PrefFault::Full;
   }
   std::string detail = file + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  if (sys != 0 && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) detail += std::string(" (") + std::strerror(sys) + ")";
+  if (sys != 0 && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+    detail += std::string(" (") + std::strerror(sys) + ")";
   return {kind, detail};
 }
 
@@ -64,9 +72,9 @@ class SqlitePrefs : public PrefStore {
     if (rc != SQLITE_OK) return Fault(db_, rc, file_);
     rc = sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr);
     if (rc == SQLITE_OK)
-      rc = sqlite3_prepare_v2(db_,
-                              "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                              -1, &set_, nullptr);
+      rc = sqlite3_prepare_v2(
+          db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1,
+          &set_, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr);
     if (rc != SQLITE_OK) {
       PrefError e = Fault(db_, rc, file_);

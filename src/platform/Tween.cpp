@@ -99,12 +99,12 @@ TweenHandle Start(GameObject* owner, float duration, const char* kind, std::func
 }
 }  // namespace
 
-template <class T>
-static TweenHandle FadeOf(T* target, float to, float duration, const char* kind) {
+template <class T> static TweenHandle FadeOf(T* target, float to, float duration, const char* kind) {
   if (!target) return TweenHandle();
   auto from = std::make_shared<float>(target->alpha());
-  return Start(target->gameObject, duration, kind, [target, from] { *from = target->alpha(); },
-               [target, from, to](float k) { target->SetAlpha(*from + (to - *from) * k); });
+  return Start(
+      target->gameObject, duration, kind, [target, from] { *from = target->alpha(); },
+      [target, from, to](float k) { target->SetAlpha(*from + (to - *from) * k); });
 }
 
 TweenHandle FadeGroup(CanvasGroup* g, float to, float d) { return FadeOf(g, to, d, "fadeGroup"); }
@@ -124,19 +124,21 @@ TweenHandle MoveWorldY(GameObject* o, float y, float d) {
   o->SetWorldY(y);
   *span = {at.y, o->anchoredPosition.y - at.y};
   o->SetAnchoredPosition(at);
-  return Start(o, d, "moveY", [o, span] { span->from = o->anchoredPosition.y; }, [o, span](float k) {
-    o->SetAnchoredPosition({o->anchoredPosition.x, span->from + span->by * k});
-  });
+  return Start(
+      o, d, "moveY", [o, span] { span->from = o->anchoredPosition.y; },
+      [o, span](float k) {
+        o->SetAnchoredPosition({o->anchoredPosition.x, span->from + span->by * k});
+      });
 }
 
 TweenHandle Scale(GameObject* o, float to, float d) {
   if (!o) return TweenHandle();
   auto from = std::make_shared<Vec3>(o->localScale());
-  return Start(o, d, "scale", [o, from] { *from = o->localScale(); },
-               [o, from, to](float k) {
-                 o->SetLocalScale({from->x + (to - from->x) * k, from->y + (to - from->y) * k,
-                                   from->z + (to - from->z) * k});
-               });
+  return Start(
+      o, d, "scale", [o, from] { *from = o->localScale(); },
+      [o, from, to](float k) {
+        o->SetLocalScale({from->x + (to - from->x) * k, from->y + (to - from->y) * k, from->z + (to - from->z) * k});
+      });
 }
 
 TweenHandle Typewriter(Text* t, const std::string& text, float d) {

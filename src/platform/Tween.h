@@ -22,8 +22,8 @@ struct TweenState {
   GameObject* owner = nullptr;
   float duration = 0, elapsed = 0;
   bool killed = false, done = false, started = false;
-  std::function<void()> begin;        // reads start values when the tween first runs
-  std::function<void(float)> apply;   // eased progress 0..1
+  std::function<void()> begin;       // reads start values when the tween first runs
+  std::function<void(float)> apply;  // eased progress 0..1
   std::function<void()> onComplete;
   std::string kind;
 };

@@ -125,8 +125,10 @@ void LayoutGroup::Arrange() {
   if (fitContent) {
     float end = cursor + (v ? paddingBottom : paddingRight);
     float span = v ? size.y - o->sizeDelta.y : size.x - o->sizeDelta.x;
-    if (v) o->SetSizeDelta({o->sizeDelta.x, end - span});
-    else o->SetSizeDelta({end - span, o->sizeDelta.y});
+    if (v)
+      o->SetSizeDelta({o->sizeDelta.x, end - span});
+    else
+      o->SetSizeDelta({end - span, o->sizeDelta.y});
   }
 }
 
@@ -136,15 +138,32 @@ size_t Utf8Next(const std::string& s, size_t i, uint32_t* cp) {
   unsigned char c = s[i];
   uint32_t v;
   size_t n;
-  if (c < 0x80) { v = c; n = 1; }
-  else if ((c >> 5) == 6) { v = c & 0x1f; n = 2; }
-  else if ((c >> 4) == 14) { v = c & 0x0f; n = 3; }
-  else if ((c >> 3) == 30) { v = c & 0x07; n = 4; }
-  else { if (cp) *cp = 0xfffd; return 1; }
-  if (i + n > s.size()) { if (cp) *cp = 0xfffd; return s.size() - i; }
+  if (c < 0x80) {
+    v = c;
+    n = 1;
+  } else if ((c >> 5) == 6) {
+    v = c & 0x1f;
+    n = 2;
+  } else if ((c >> 4) == 14) {
+    v = c & 0x0f;
+    n = 3;
+  } else if ((c >> 3) == 30) {
+    v = c & 0x07;
+    n = 4;
+  } else {
+    if (cp) *cp = 0xfffd;
+    return 1;
+  }
+  if (i + n > s.size()) {
+    if (cp) *cp = 0xfffd;
+    return s.size() - i;
+  }
   for (size_t k = 1; k < n; ++k) {
     unsigned char cc = s[i + k];
-    if ((cc >> 6) != 2) { if (cp) *cp = 0xfffd; return 1; }
+    if ((cc >> 6) != 2) {
+      if (cp) *cp = 0xfffd;
+      return 1;
+    }
     v = (v << 6) | (cc & 0x3f);
   }
   if (cp) *cp = v;
@@ -200,7 +219,10 @@ std::string RichPrefix(const std::string& s, size_t visible) {
 size_t VisibleLength(const std::string& s) {
   size_t n = 0;
   for (size_t i = 0; i < s.size();) {
-    if (size_t t = RichTagLength(s, i)) { i += t; continue; }
+    if (size_t t = RichTagLength(s, i)) {
+      i += t;
+      continue;
+    }
     i += Utf8Next(s, i, nullptr);
     ++n;
   }
@@ -210,14 +232,21 @@ size_t VisibleLength(const std::string& s) {
 std::string StripRichText(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
-    if (size_t t = RichTagLength(s, i)) { i += t; continue; }
+    if (size_t t = RichTagLength(s, i)) {
+      i += t;
+      continue;
+    }
     out += s[i++];
   }
   return out;
 }
 
 std::vector<TextRun> ParseRichText(const std::string& s) {
-  struct Style { std::string color; bool b = false, it = false; int size = 0; };
+  struct Style {
+    std::string color;
+    bool b = false, it = false;
+    int size = 0;
+  };
   std::vector<Style> stack{Style{}};
   std::vector<std::string> names;
   std::vector<TextRun> runs;
@@ -239,10 +268,14 @@ std::vector<TextRun> ParseRichText(const std::string& s) {
         std::string name = body.substr(0, body.find('='));
         std::string val = body.find('=') == std::string::npos ? "" : body.substr(body.find('=') + 1);
         if (!val.empty() && (val.front() == '"' || val.front() == '\'')) val = val.substr(1, val.size() - 2);
-        if (name == "b") st.b = true;
-        else if (name == "i") st.it = true;
-        else if (name == "color") st.color = val;
-        else if (name == "size") st.size = std::atoi(val.c_str());
+        if (name == "b")
+          st.b = true;
+        else if (name == "i")
+          st.it = true;
+        else if (name == "color")
+          st.color = val;
+        else if (name == "size")
+          st.size = std::atoi(val.c_str());
         stack.push_back(st);
       }
       i += t;
@@ -274,10 +307,14 @@ bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_
     for (size_t k = i; k < i + 2; ++k) {
       char c = s[k];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= c - '0';
-      else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        v |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        v |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        v |= c - 'A' + 10;
+      else
+        return false;
     }
     out = static_cast<uint8_t>(v);
     return true;
@@ -304,28 +341,33 @@ float ContrastRatio(const std::string& a, const std::string& b) {
 // ---- declarations ---------------------------------------------------------------
 
 static Registrar<Text> regText("Text",
-    {Property("text", &Text::GetText, &Text::PutText), Field("fontSize", &Text::fontSize),
-     Field("color", &Text::color), Field("align", &Text::align), Field("valign", &Text::valign),
-     Field("bold", &Text::bold), Field("wrap", &Text::wrap), Field("fitHeight", &Text::fitHeight),
-     Field("raycastTarget", &Text::raycastTarget), Field("lineSpacing", &Text::lineSpacing),
-     Property("alpha", &Text::GetAlpha, &Text::PutAlpha)});
+                               {Property("text", &Text::GetText, &Text::PutText), Field("fontSize", &Text::fontSize),
+                                Field("color", &Text::color), Field("align", &Text::align),
+                                Field("valign", &Text::valign), Field("bold", &Text::bold), Field("wrap", &Text::wrap),
+                                Field("fitHeight", &Text::fitHeight), Field("raycastTarget", &Text::raycastTarget),
+                                Field("lineSpacing", &Text::lineSpacing),
+                                Property("alpha", &Text::GetAlpha, &Text::PutAlpha)});
 static Registrar<Image> regImage("Image",
-    {Property("sprite", &Image::GetSprite, &Image::PutSprite), Field("color", &Image::color),
-     Property("alpha", &Image::GetAlpha, &Image::PutAlpha), Field("raycastTarget", &Image::raycastTarget),
-     Field("preserveAspect", &Image::preserveAspect), Field("border", &Image::border),
-     Field("borderScale", &Image::borderScale), Field("tileHeight", &Image::tileHeight)});
+                                 {Property("sprite", &Image::GetSprite, &Image::PutSprite),
+                                  Field("color", &Image::color), Property("alpha", &Image::GetAlpha, &Image::PutAlpha),
+                                  Field("raycastTarget", &Image::raycastTarget),
+                                  Field("preserveAspect", &Image::preserveAspect), Field("border", &Image::border),
+                                  Field("borderScale", &Image::borderScale), Field("tileHeight", &Image::tileHeight)});
 static Registrar<ButtonLook> regLook("ButtonLook",
-    {Field("disabledSprite", &ButtonLook::disabledSprite), Field("disabledColor", &ButtonLook::disabledColor),
-     Property("disabled", &ButtonLook::GetDisabled, &ButtonLook::PutDisabled)});
+                                     {Field("disabledSprite", &ButtonLook::disabledSprite),
+                                      Field("disabledColor", &ButtonLook::disabledColor),
+                                      Property("disabled", &ButtonLook::GetDisabled, &ButtonLook::PutDisabled)});
 static Registrar<CanvasGroup> regGroup("CanvasGroup",
-    {Property("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::PutAlpha),
-     Property("blocksRaycasts", &CanvasGroup::GetBlocks, &CanvasGroup::PutBlocks),
-     Field("interactable", &CanvasGroup::interactable)});
-#define LAYOUT_FIELDS(T)                                                                          \
-  {Field("spacing", &T::spacing), Field("paddingLeft", &T::paddingLeft),                         \
-   Field("paddingRight", &T::paddingRight), Field("paddingTop", &T::paddingTop),                 \
-   Field("paddingBottom", &T::paddingBottom), Field("controlChildWidth", &T::controlChildWidth), \
-   Field("fitContent", &T::fitContent), Field("childAlign", &T::childAlign)}
+                                       {Property("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::PutAlpha),
+                                        Property("blocksRaycasts", &CanvasGroup::GetBlocks, &CanvasGroup::PutBlocks),
+                                        Field("interactable", &CanvasGroup::interactable)});
+#define LAYOUT_FIELDS(T)                                                                                           \
+  {                                                                                                                \
+    Field("spacing", &T::spacing), Field("paddingLeft", &T::paddingLeft), Field("paddingRight", &T::paddingRight), \
+        Field("paddingTop", &T::paddingTop), Field("paddingBottom", &T::paddingBottom),                            \
+        Field("controlChildWidth", &T::controlChildWidth), Field("fitContent", &T::fitContent),                    \
+        Field("childAlign", &T::childAlign)                                                                        \
+  }
 static Registrar<VerticalLayout> regV("VerticalLayout", LAYOUT_FIELDS(VerticalLayout));
 static Registrar<HorizontalLayout> regH("HorizontalLayout", LAYOUT_FIELDS(HorizontalLayout));
 

@@ -29,8 +29,8 @@ class Text : public Component {
 
   int fontSize = 32;
   std::string color = "#2b2622";
-  std::string align = "left";    // left, center, right
-  std::string valign = "top";    // top, middle, bottom
+  std::string align = "left";  // left, center, right
+  std::string valign = "top";  // top, middle, bottom
   bool bold = false;
   bool wrap = true;
   bool fitHeight = false;  // the rect's height follows the wrapped text
@@ -121,8 +121,8 @@ class LayoutGroup : public Component {
  public:
   float spacing = 8;
   float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
-  bool controlChildWidth = true;  // vertical: children span the width (horizontal: the height)
-  bool fitContent = false;        // the container's height (width) follows its children
+  bool controlChildWidth = true;     // vertical: children span the width (horizontal: the height)
+  bool fitContent = false;           // the container's height (width) follows its children
   std::string childAlign = "start";  // start, center, end along the stacking axis
   virtual bool vertical() const = 0;
   void Arrange();
@@ -142,7 +142,7 @@ struct TextRun {
   std::string text;
   std::string color;  // "#rrggbb" or empty for the label's colour
   bool bold = false, italic = false;
-  int size = 0;       // 0 = the label's size
+  int size = 0;  // 0 = the label's size
 };
 // Splits rich text into styled runs; unknown or unclosed tags are kept as text/ignored gracefully.
 std::vector<TextRun> ParseRichText(const std::string& s);

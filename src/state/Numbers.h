@@ -26,6 +26,4 @@ inline int TruncToInt(float value) {
 
 // a + b with 32-bit wrap-around instead of undefined overflow: huge table amounts
 // give a wrong count, never a fault.
-inline int WrapAdd(int a, int b) {
-  return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+inline int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }

@@ -7,8 +7,8 @@
 #include "state/Numbers.h"
 
 namespace {
-const char* const kKeys[] = {"foodCount",   "waterCount", "medicineCount", "materialCount", "bandageCount",
-                             "gunCount",    "manualCount", "glovesCount",  "lanternCount",  "manual2Count"};
+const char* const kKeys[] = {"foodCount", "waterCount",  "medicineCount", "materialCount", "bandageCount",
+                             "gunCount",  "manualCount", "glovesCount",   "lanternCount",  "manual2Count"};
 constexpr int kBuffCodes[] = {2001, 2003};
 
 // A restored save may carry a backpack without some key; it counts as 0 here.
@@ -48,9 +48,7 @@ void PlayerAttribute::InitAttribute() {
   goodAndEvil = 0;
 }
 
-const char* PlayerAttribute::BackpackKey(int type) {
-  return type >= 3 && type <= 12 ? kKeys[type - 3] : nullptr;
-}
+const char* PlayerAttribute::BackpackKey(int type) { return type >= 3 && type <= 12 ? kKeys[type - 3] : nullptr; }
 
 void PlayerAttribute::ChangeValue(int type, int value) {
   if (type == 1) {

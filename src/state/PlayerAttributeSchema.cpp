@@ -1,8 +1,8 @@
 // The survivor as the driver sees it: every field by name, and the value-code operations.
 #include <nlohmann/json.hpp>
 
-#include "platform/Snapshot.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "state/PlayerAttribute.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "day/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/UI.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
@@ -34,7 +34,8 @@ void SetLabel(plat::Text* t, const std::string& s) {
 plat::Text* LabelOn(plat::GameObject* o) { return o ? o->GetComponentInChildren<plat::Text>() : nullptr; }
 
 // Stages 1 to 3 each have an untreated and a treated sign; stage 0 and 4 and above show none.
-void ShowStage(int stage, bool treated, std::array<plat::GameObject*, 3> plain, std::array<plat::GameObject*, 3> cured) {
+void ShowStage(int stage, bool treated, std::array<plat::GameObject*, 3> plain,
+               std::array<plat::GameObject*, 3> cured) {
   for (int i = 0; i < 3; ++i) {
     SetOn(plain[i], stage == i + 1 && !treated);
     SetOn(cured[i], stage == i + 1 && treated);
@@ -158,8 +159,10 @@ void PlayerInformation::Eat() {
   if (pa.hungry == 1 || pa.hungry == 2)
     if (auto* r = Record ? Record->GetComponent<::Record>() : nullptr) r->DisplayRecord(std::string("不能再吃了！"));
   // Eating is never refused for fullness: the meal that reaches 3 kills.
-  if (pa.hungry < 3) Play(EatVoice);
-  else pa.isDie = true;
+  if (pa.hungry < 3)
+    Play(EatVoice);
+  else
+    pa.isDie = true;
 }
 
 void PlayerInformation::Drink() {
@@ -248,27 +251,55 @@ plat::FieldDesc LabelField(const char* name, plat::Text* PlayerInformation::*mem
 }
 
 using PI = PlayerInformation;
-plat::Registrar<PlayerInformation> reg("PlayerInformation",
-    {plat::Field("Food", &PI::Food), plat::Field("Water", &PI::Water), plat::Field("Medicine", &PI::Medicine),
-     plat::Field("Material", &PI::Material), plat::Field("Bandage", &PI::Bandage), plat::Field("Time", &PI::Time),
-     plat::Field("Day", &PI::Day), LabelField("FoodCount", &PI::FoodCount), LabelField("WaterCount", &PI::WaterCount),
-     LabelField("MedicineCount", &PI::MedicineCount), LabelField("MaterialCount", &PI::MaterialCount),
-     LabelField("BandageCount", &PI::BandageCount), LabelField("CurrentTime", &PI::CurrentTime),
-     LabelField("CurrentDay", &PI::CurrentDay), plat::Field("Hungry_full", &PI::Hungry_full),
-     plat::Field("Hungry", &PI::Hungry), plat::Field("Hungry_bad", &PI::Hungry_bad),
-     plat::Field("Thirsty", &PI::Thirsty), plat::Field("Thirsty_bad", &PI::Thirsty_bad),
-     plat::Field("Injured_small", &PI::Injured_small), plat::Field("Injured", &PI::Injured),
-     plat::Field("Injured_big", &PI::Injured_big), plat::Field("Injured_samll_cure", &PI::Injured_samll_cure),
-     plat::Field("Injured_cure", &PI::Injured_cure), plat::Field("Injured_Big_cure", &PI::Injured_Big_cure),
-     plat::Field("Sick_small", &PI::Sick_small), plat::Field("Sick", &PI::Sick), plat::Field("Sick_big", &PI::Sick_big),
-     plat::Field("Sick_samll_cure", &PI::Sick_samll_cure), plat::Field("Sick_cure", &PI::Sick_cure),
-     plat::Field("Sick_Big_cure", &PI::Sick_Big_cure), plat::Field("Wounded", &PI::Wounded),
-     plat::Field("Dying", &PI::Dying), plat::Field("Gun", &PI::Gun), plat::Field("Manual", &PI::Manual),
-     plat::Field("Gloves", &PI::Gloves), plat::Field("Lantern", &PI::Lantern), plat::Field("Manual2", &PI::Manual2),
-     plat::Field("AutoEatSign", &PI::AutoEatSign), plat::Field("AutoDrinkSign", &PI::AutoDrinkSign),
-     plat::Field("Tips", &PI::Tips), plat::Field("Record", &PI::Record), plat::Field("EatVoice", &PI::EatVoice),
-     plat::Field("DrinkVoice", &PI::DrinkVoice), plat::Field("TakeMedicineVoice", &PI::TakeMedicineVoice),
-     plat::Field("BandageWoundVoice", &PI::BandageWoundVoice), plat::Field("ClickVoice", &PI::ClickVoice)},
+plat::Registrar<PlayerInformation> reg(
+    "PlayerInformation",
+    {plat::Field("Food", &PI::Food),
+     plat::Field("Water", &PI::Water),
+     plat::Field("Medicine", &PI::Medicine),
+     plat::Field("Material", &PI::Material),
+     plat::Field("Bandage", &PI::Bandage),
+     plat::Field("Time", &PI::Time),
+     plat::Field("Day", &PI::Day),
+     LabelField("FoodCount", &PI::FoodCount),
+     LabelField("WaterCount", &PI::WaterCount),
+     LabelField("MedicineCount", &PI::MedicineCount),
+     LabelField("MaterialCount", &PI::MaterialCount),
+     LabelField("BandageCount", &PI::BandageCount),
+     LabelField("CurrentTime", &PI::CurrentTime),
+     LabelField("CurrentDay", &PI::CurrentDay),
+     plat::Field("Hungry_full", &PI::Hungry_full),
+     plat::Field("Hungry", &PI::Hungry),
+     plat::Field("Hungry_bad", &PI::Hungry_bad),
+     plat::Field("Thirsty", &PI::Thirsty),
+     plat::Field("Thirsty_bad", &PI::Thirsty_bad),
+     plat::Field("Injured_small", &PI::Injured_small),
+     plat::Field("Injured", &PI::Injured),
+     plat::Field("Injured_big", &PI::Injured_big),
+     plat::Field("Injured_samll_cure", &PI::Injured_samll_cure),
+     plat::Field("Injured_cure", &PI::Injured_cure),
+     plat::Field("Injured_Big_cure", &PI::Injured_Big_cure),
+     plat::Field("Sick_small", &PI::Sick_small),
+     plat::Field("Sick", &PI::Sick),
+     plat::Field("Sick_big", &PI::Sick_big),
+     plat::Field("Sick_samll_cure", &PI::Sick_samll_cure),
+     plat::Field("Sick_cure", &PI::Sick_cure),
+     plat::Field("Sick_Big_cure", &PI::Sick_Big_cure),
+     plat::Field("Wounded", &PI::Wounded),
+     plat::Field("Dying", &PI::Dying),
+     plat::Field("Gun", &PI::Gun),
+     plat::Field("Manual", &PI::Manual),
+     plat::Field("Gloves", &PI::Gloves),
+     plat::Field("Lantern", &PI::Lantern),
+     plat::Field("Manual2", &PI::Manual2),
+     plat::Field("AutoEatSign", &PI::AutoEatSign),
+     plat::Field("AutoDrinkSign", &PI::AutoDrinkSign),
+     plat::Field("Tips", &PI::Tips),
+     plat::Field("Record", &PI::Record),
+     plat::Field("EatVoice", &PI::EatVoice),
+     plat::Field("DrinkVoice", &PI::DrinkVoice),
+     plat::Field("TakeMedicineVoice", &PI::TakeMedicineVoice),
+     plat::Field("BandageWoundVoice", &PI::BandageWoundVoice),
+     plat::Field("ClickVoice", &PI::ClickVoice)},
     {plat::Method("Refresh", &PI::Refresh), plat::Method("RefreshHungry", &PI::RefreshHungry),
      plat::Method("RefreshThirsty", &PI::RefreshThirsty), plat::Method("RefreshInjured", &PI::RefreshInjured),
      plat::Method("RefreshSick", &PI::RefreshSick), plat::Method("RefreshDying", &PI::RefreshDying),
@@ -281,7 +312,7 @@ plat::StateSection status("status", [](plat::Scene& s) -> plat::json {
   auto* pi = s.FindComponent<PlayerInformation>();
   if (!pi) return j;
   auto label = [](plat::Text* t) { return t ? plat::json(t->text()) : plat::json(nullptr); };
-  j["labels"] = {{"FoodCount", label(pi->FoodCount)},       {"WaterCount", label(pi->WaterCount)},
+  j["labels"] = {{"FoodCount", label(pi->FoodCount)},         {"WaterCount", label(pi->WaterCount)},
                  {"MedicineCount", label(pi->MedicineCount)}, {"MaterialCount", label(pi->MaterialCount)},
                  {"BandageCount", label(pi->BandageCount)},   {"CurrentTime", label(pi->CurrentTime)},
                  {"CurrentDay", label(pi->CurrentDay)}};

@@ -2,9 +2,9 @@
 #include "ui/BGMController.h"
 
 #include "platform/Audio.h"
-#include "platform/Snapshot.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 
 static void StartTrack(plat::GameObject* o) {
   if (o)
@@ -17,17 +17,30 @@ static void StopTrack(plat::GameObject* o) {
 
 void BGMController::RefreshBGM(int bgm) {
   switch (bgm) {
-    case 1: StartTrack(MenuBGM); StopTrack(GameBGM); StopTrack(EndBGM); break;
-    case 2: StopTrack(MenuBGM); StartTrack(GameBGM); StopTrack(EndBGM); break;
-    case 3: StopTrack(MenuBGM); StopTrack(GameBGM); StartTrack(EndBGM); break;
+    case 1:
+      StartTrack(MenuBGM);
+      StopTrack(GameBGM);
+      StopTrack(EndBGM);
+      break;
+    case 2:
+      StopTrack(MenuBGM);
+      StartTrack(GameBGM);
+      StopTrack(EndBGM);
+      break;
+    case 3:
+      StopTrack(MenuBGM);
+      StopTrack(GameBGM);
+      StartTrack(EndBGM);
+      break;
     default: break;
   }
 }
 
 static plat::Registrar<BGMController> reg("BGMController",
-    {plat::Field("MenuBGM", &BGMController::MenuBGM), plat::Field("GameBGM", &BGMController::GameBGM),
-     plat::Field("EndBGM", &BGMController::EndBGM)},
-    {plat::Method("RefreshBGM", &BGMController::RefreshBGM)});
+                                          {plat::Field("MenuBGM", &BGMController::MenuBGM),
+                                           plat::Field("GameBGM", &BGMController::GameBGM),
+                                           plat::Field("EndBGM", &BGMController::EndBGM)},
+                                          {plat::Method("RefreshBGM", &BGMController::RefreshBGM)});
 
 static plat::StateSection musicState("music", [](plat::Scene& s) -> plat::json {
   plat::json list = plat::json::array();

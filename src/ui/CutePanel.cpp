@@ -15,4 +15,5 @@ void CutePanel::DownMove() {
 }
 
 static plat::Registrar<CutePanel> reg("CutePanel", {plat::Field("offect", &CutePanel::offect)},
-    {plat::Method("UpMove", &CutePanel::UpMove), plat::Method("DownMove", &CutePanel::DownMove)});
+                                      {plat::Method("UpMove", &CutePanel::UpMove),
+                                       plat::Method("DownMove", &CutePanel::DownMove)});

@@ -20,6 +20,6 @@ void Description::Disapear() {
   if (Desc) plat::Anim::Scale(Desc, 0.f, 0.3f);
 }
 
-static plat::Registrar<Description> reg("Description",
-    {plat::Field("Desc", &Description::Desc), plat::Field("displayMode", &Description::displayMode)},
+static plat::Registrar<Description> reg(
+    "Description", {plat::Field("Desc", &Description::Desc), plat::Field("displayMode", &Description::displayMode)},
     {plat::Method("Display", &Description::Display), plat::Method("Disapear", &Description::Disapear)});

@@ -42,7 +42,8 @@ void DisplayStory::Turn() {
     if (auto* a = TurnBook->GetComponent<plat::AudioSource>()) a->Play();
 }
 
-static plat::Registrar<DisplayStory> reg("DisplayStory",
+static plat::Registrar<DisplayStory> reg(
+    "DisplayStory",
     {plat::Field("contents", &DisplayStory::contents), plat::Field("Content", &DisplayStory::Content),
      plat::Field("currentNum", &DisplayStory::currentNum), plat::Field("NextPage", &DisplayStory::NextPage),
      plat::Field("PreviousPage", &DisplayStory::PreviousPage), plat::Field("TurnBook", &DisplayStory::TurnBook)},

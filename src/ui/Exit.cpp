@@ -33,7 +33,8 @@ void Exit::ExitGame() {
 }
 
 static plat::Registrar<Exit> reg("Exit",
-    {plat::Field("MainView", &Exit::MainView), plat::Field("ExitPanel", &Exit::ExitPanel),
-     plat::Field("ClickVoice", &Exit::ClickVoice)},
-    {plat::Method("EnterExitPanel", &Exit::EnterExitPanel), plat::Method("ExitExitPanel", &Exit::ExitExitPanel),
-     plat::Method("ExitGame", &Exit::ExitGame)});
+                                 {plat::Field("MainView", &Exit::MainView), plat::Field("ExitPanel", &Exit::ExitPanel),
+                                  plat::Field("ClickVoice", &Exit::ClickVoice)},
+                                 {plat::Method("EnterExitPanel", &Exit::EnterExitPanel),
+                                  plat::Method("ExitExitPanel", &Exit::ExitExitPanel),
+                                  plat::Method("ExitGame", &Exit::ExitGame)});

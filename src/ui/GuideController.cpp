@@ -84,12 +84,13 @@ void GuideController::DestroyAllText() {
   if (TextContent) gameObject->scene()->DestroyChildren(TextContent);
 }
 
-static plat::Registrar<GuideController> reg("GuideController",
+static plat::Registrar<GuideController> reg(
+    "GuideController",
     {plat::Field("guideWords", &GuideController::guideWords), plat::Field("TextContent", &GuideController::TextContent),
      plat::Field("GuideWordPrefab", &GuideController::GuideWordPrefab),
      plat::Field("GameView", &GuideController::GameView),
-     plat::Field("guideWordPosition", &GuideController::guideWordPosition),
-     plat::Field("Skip", &GuideController::Skip), plat::Field("Continue", &GuideController::Continue)},
+     plat::Field("guideWordPosition", &GuideController::guideWordPosition), plat::Field("Skip", &GuideController::Skip),
+     plat::Field("Continue", &GuideController::Continue)},
     {plat::Method("Init", &GuideController::Init), plat::Method("ShowGuideWord", &GuideController::ShowGuideWord),
      plat::Method("EnterGame", &GuideController::EnterGame),
      plat::Method("DestroyAllText", &GuideController::DestroyAllText)});

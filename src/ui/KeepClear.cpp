@@ -87,5 +87,6 @@ void KeepClear::Place() {
 }
 
 static plat::Registrar<KeepClear> reg("KeepClear",
-    {plat::Field("margin", &KeepClear::margin), plat::Field("step", &KeepClear::step)},
-    {plat::Method("Place", &KeepClear::Place)});
+                                      {plat::Field("margin", &KeepClear::margin),
+                                       plat::Field("step", &KeepClear::step)},
+                                      {plat::Method("Place", &KeepClear::Place)});

@@ -18,4 +18,5 @@ void LightAndShadeChange::display() {
 }
 
 static plat::Registrar<LightAndShadeChange> reg("LightAndShadeChange", {},
-    {plat::Method("display", &LightAndShadeChange::display), plat::Method("dispear", &LightAndShadeChange::dispear)});
+                                                {plat::Method("display", &LightAndShadeChange::display),
+                                                 plat::Method("dispear", &LightAndShadeChange::dispear)});

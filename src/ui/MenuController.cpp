@@ -54,15 +54,19 @@ void MenuController::Update() {
 }
 
 void MenuController::EnterNewGamePanel() {
-  if (!HasSave(true)) SelectPlayer(1);
-  else Show(NewGamePanel, true);
+  if (!HasSave(true))
+    SelectPlayer(1);
+  else
+    Show(NewGamePanel, true);
 }
 
 void MenuController::ExitNewGamePanel() { Show(NewGamePanel, false); }
 
 void MenuController::EnterNewJubenPanel() {
-  if (!HasSave(true)) SelectStory();
-  else Show(NewJubenPanel, true);
+  if (!HasSave(true))
+    SelectStory();
+  else
+    Show(NewJubenPanel, true);
 }
 
 void MenuController::ExitNewJubenPanel() { Show(NewJubenPanel, false); }
@@ -139,7 +143,8 @@ void MenuController::Continue(bool fromBackup) {
     }
     std::optional<int> day = fromBackup ? std::nullopt : SaveAndReload->BackupDay();
     if (day && BackupPanel) {
-      SetLabel(BackupQuestion, "现在的存档无法读取（" + why + "）。\n读取上一次的存档（第" + std::to_string(*day) + "天）吗？");
+      SetLabel(BackupQuestion,
+               "现在的存档无法读取（" + why + "）。\n读取上一次的存档（第" + std::to_string(*day) + "天）吗？");
       Show(BackupPanel, true);
       return;
     }
@@ -188,8 +193,10 @@ void MenuController::BackToMenu() {
 
 void ShowMenu(plat::GameObject* menuView) {
   if (!menuView) return;
-  if (auto* menu = menuView->GetComponent<MenuController>()) menu->BackToMenu();
-  else menuView->SetScale(1.f);
+  if (auto* menu = menuView->GetComponent<MenuController>())
+    menu->BackToMenu();
+  else
+    menuView->SetScale(1.f);
 }
 
 void MenuController::CloseGamePanels() {
@@ -209,19 +216,17 @@ static plat::FieldDesc SaveAndReloadField() {
   return f;
 }
 
-static plat::Registrar<MenuController> reg("MenuController",
+static plat::Registrar<MenuController> reg(
+    "MenuController",
     {plat::Field("GuideView", &MenuController::GuideView),
      plat::Field("GuideViewContent", &MenuController::GuideViewContent),
      plat::Field("GameView", &MenuController::GameView), SaveAndReloadField(),
      plat::Field("Events", &MenuController::Events),
-     plat::Field("ContinueGameButton", &MenuController::ContinueGameButton),
-     plat::Field("Pic", &MenuController::Pic), plat::Field("Pics", &MenuController::Pics),
-     plat::Field("NewGamePanel", &MenuController::NewGamePanel),
-     plat::Field("NewJubenPanel", &MenuController::NewJubenPanel),
-     plat::Field("AboutView", &MenuController::AboutView), plat::Field("Fence", &MenuController::Fence),
-     plat::Field("PlayerSelect", &MenuController::PlayerSelect),
-     plat::Field("StorySelect", &MenuController::StorySelect),
-     plat::Field("BackupPanel", &MenuController::BackupPanel),
+     plat::Field("ContinueGameButton", &MenuController::ContinueGameButton), plat::Field("Pic", &MenuController::Pic),
+     plat::Field("Pics", &MenuController::Pics), plat::Field("NewGamePanel", &MenuController::NewGamePanel),
+     plat::Field("NewJubenPanel", &MenuController::NewJubenPanel), plat::Field("AboutView", &MenuController::AboutView),
+     plat::Field("Fence", &MenuController::Fence), plat::Field("PlayerSelect", &MenuController::PlayerSelect),
+     plat::Field("StorySelect", &MenuController::StorySelect), plat::Field("BackupPanel", &MenuController::BackupPanel),
      plat::Field("BackupQuestion", &MenuController::BackupQuestion)},
     {plat::Method("EnterNewGamePanel", &MenuController::EnterNewGamePanel),
      plat::Method("ExitNewGamePanel", &MenuController::ExitNewGamePanel),

@@ -29,6 +29,8 @@ void PlayerItem::Click() {
 }
 
 static plat::Registrar<PlayerItem> reg("PlayerItem",
-    {plat::Field("playerId", &PlayerItem::playerId), plat::Field("Name", &PlayerItem::Name),
-     plat::Field("PlayerPanel", &PlayerItem::PlayerPanel), plat::Field("EnterEvent", &PlayerItem::EnterEvent)},
-    {plat::Method("Click", &PlayerItem::Click)});
+                                       {plat::Field("playerId", &PlayerItem::playerId),
+                                        plat::Field("Name", &PlayerItem::Name),
+                                        plat::Field("PlayerPanel", &PlayerItem::PlayerPanel),
+                                        plat::Field("EnterEvent", &PlayerItem::EnterEvent)},
+                                       {plat::Method("Click", &PlayerItem::Click)});

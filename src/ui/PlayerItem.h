@@ -10,7 +10,7 @@ class PlayerItem : public plat::Component {
   plat::GameObject* Name = nullptr;
   plat::GameObject* PlayerPanel = nullptr;  // tagged "PlayerPanel", found at start
   LoadPlayerData* _loadPlayerData = nullptr;
-  plat::GameObject* EnterEvent = nullptr;   // tagged "EnterEvent", found at start
+  plat::GameObject* EnterEvent = nullptr;  // tagged "EnterEvent", found at start
 
   void Start() override;
   void Click();

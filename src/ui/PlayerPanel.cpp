@@ -44,7 +44,8 @@ void PlayerPanel::Cancel() {
   PlaySelect(EnterEvent);
 }
 
-static plat::Registrar<PlayerPanel> reg("PlayerPanel",
+static plat::Registrar<PlayerPanel> reg(
+    "PlayerPanel",
     {plat::Field("playerId", &PlayerPanel::playerId), plat::Field("Name", &PlayerPanel::Name),
      plat::Field("Desc", &PlayerPanel::Desc), plat::Field("EnterEvent", &PlayerPanel::EnterEvent),
      plat::Field("MenuView", &PlayerPanel::MenuView)},

@@ -13,7 +13,7 @@ class SaveTransfer : public plat::Component {
  public:
   static constexpr const char* kFileName = "holdout-save.json";
 
-  plat::GameObject* Tips = nullptr;        // the object tagged "Tips", taken at start
+  plat::GameObject* Tips = nullptr;           // the object tagged "Tips", taken at start
   ::SaveAndReload* _saveAndReload = nullptr;  // from the object tagged "Canvas"
 
   void Start() override;

@@ -82,7 +82,8 @@ void ScrollList::ShowLater() {
   if (first + shown < n) ++first;
 }
 
-static plat::Registrar<ScrollList> reg("ScrollList",
+static plat::Registrar<ScrollList> reg(
+    "ScrollList",
     {plat::Field("Content", &ScrollList::Content), plat::Field("Earlier", &ScrollList::Earlier),
      plat::Field("Later", &ScrollList::Later), plat::Field("first", &ScrollList::first),
      plat::Field("follow", &ScrollList::follow), plat::Field("shown", &ScrollList::shown)},

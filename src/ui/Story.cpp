@@ -34,11 +34,11 @@ void Story::DisPlayStory() {
   if (DisplayPnael3) DisplayPnael3->SetActive(mode == 5);
 }
 
-static plat::Registrar<Story> reg("Story",
+static plat::Registrar<Story> reg(
+    "Story",
     {plat::Field("storyMode", &Story::storyMode), plat::Field("descMode", &Story::descMode),
-     plat::Field("Tips", &Story::Tips),
-     plat::Field("MenuView", &Story::MenuView), plat::Field("EnterEvent", &Story::EnterEvent),
-     plat::Field("FirstStoryPanel", &Story::FirstStoryPanel), plat::Field("DisplayPnael", &Story::DisplayPnael),
-     plat::Field("DisplayPnael1", &Story::DisplayPnael1),
+     plat::Field("Tips", &Story::Tips), plat::Field("MenuView", &Story::MenuView),
+     plat::Field("EnterEvent", &Story::EnterEvent), plat::Field("FirstStoryPanel", &Story::FirstStoryPanel),
+     plat::Field("DisplayPnael", &Story::DisplayPnael), plat::Field("DisplayPnael1", &Story::DisplayPnael1),
      plat::Field("DisplayPnael2", &Story::DisplayPnael2), plat::Field("DisplayPnael3", &Story::DisplayPnael3)},
     {plat::Method("SelectStory", &Story::SelectStory), plat::Method("DisPlayStory", &Story::DisPlayStory)});

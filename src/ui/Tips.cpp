@@ -1,10 +1,10 @@
 // Toast messages.
 #include "ui/Tips.h"
 
-#include "platform/Snapshot.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "ui/KeepClear.h"
@@ -28,8 +28,7 @@ void ShowTip(plat::GameObject* tipsObject, const std::string& text) {
   if (auto* t = tipsObject->GetComponent<Tips>()) t->Display(text);
 }
 
-static plat::Registrar<Tips> reg("Tips", {plat::Field("Desc", &Tips::Desc)},
-                                 {plat::Method("Display", &Tips::Display)});
+static plat::Registrar<Tips> reg("Tips", {plat::Field("Desc", &Tips::Desc)}, {plat::Method("Display", &Tips::Display)});
 
 static plat::StateSection toastState("toast", [](plat::Scene& s) -> plat::json {
   plat::GameObject* o = s.FindWithTag("Tips");

@@ -2,9 +2,9 @@
 #include "ui/TransitionBackgroundScript.h"
 
 #include "platform/Input.h"
-#include "platform/Snapshot.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Snapshot.h"
 #include "platform/UI.h"
 
 void TransitionBackgroundScript::Update() {
@@ -29,7 +29,8 @@ plat::TweenHandle FadeTo(plat::GameObject* tb, float alpha, float seconds) {
 }  // namespace transition
 
 static plat::Registrar<TransitionBackgroundScript> reg("TransitionBackgroundScript", {},
-    {plat::Method("BeginTransition", &TransitionBackgroundScript::BeginTransition)});
+                                                       {plat::Method("BeginTransition",
+                                                                     &TransitionBackgroundScript::BeginTransition)});
 
 static plat::StateSection transitionState("transition", [](plat::Scene& s) -> plat::json {
   plat::json j{{"alpha", 0.0}, {"blocking", false}};

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "platform/LineBreak.h"
 #include "platform/Log.h"
@@ -147,16 +147,14 @@ TTF_Font* Fonts::Get(int px, int style) {
 
 // ---- caches ---------------------------------------------------------------------
 
-template <class Key>
-typename Painter::Cache<Key>::Entry* Painter::Cache<Key>::Find(const Key& k) {
+template <class Key> typename Painter::Cache<Key>::Entry* Painter::Cache<Key>::Find(const Key& k) {
   auto it = index.find(k);
   if (it == index.end()) return nullptr;
   items.splice(items.begin(), items, it->second);
   return &*it->second;
 }
 
-template <class Key>
-void Painter::Cache<Key>::Put(const Key& k, SDL_Texture* t, int w, int h) {
+template <class Key> void Painter::Cache<Key>::Put(const Key& k, SDL_Texture* t, int w, int h) {
   items.push_front({k, t, w, h});
   index[k] = items.begin();
   while (items.size() > limit) {
@@ -324,9 +322,9 @@ void Painter::DrawImage(Image& img, const Frame& f, float alpha) {
       dst = {f.x + (f.w - nw * k) / 2, f.y + (f.h - nh * k) / 2, nw * k, nh * k};
     }
   }
-  SDL_Texture* tex = missing ? nullptr
-                             : Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)),
-                                       static_cast<int>(std::ceil(dst.h)), missing);
+  SDL_Texture* tex =
+      missing ? nullptr
+              : Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(dst.h)), missing);
   if (!tex) {
     DrawPlaceholder(f, al);
     return;
@@ -349,8 +347,8 @@ bool Painter::DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint) {
   if (!NaturalSize(img.sprite(), nw, nh, missing)) return false;
   // One rasterisation at the drawn size of the edges; the nine pieces are cut from it.
   float k = fit_.scale * std::max(0.f, img.borderScale);
-  SDL_Texture* tex = Picture(img.sprite(), static_cast<int>(std::ceil(nw * k)), static_cast<int>(std::ceil(nh * k)),
-                             missing);
+  SDL_Texture* tex =
+      Picture(img.sprite(), static_cast<int>(std::ceil(nw * k)), static_cast<int>(std::ceil(nh * k)), missing);
   if (!tex) return false;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -378,8 +376,8 @@ bool Painter::DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint) {
   bool missing = false;
   float step = img.tileHeight * fit_.scale;
   if (step < 1.f) return false;
-  SDL_Texture* tex = Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(step)),
-                             missing);
+  SDL_Texture* tex =
+      Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(step)), missing);
   if (!tex) return false;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -423,8 +421,8 @@ std::string SvgBand(const std::string& text, const SvgRoot& root, float y, float
   bool selfClosing = !tag.empty() && tag.back() == '/';
   if (selfClosing) tag.pop_back();
   char box[160];
-  std::snprintf(box, sizeof box, " width=\"%.4f\" height=\"%.4f\" viewBox=\"%.4f %.4f %.4f %.4f\"", root.vw, h,
-                root.vx, y, root.vw, h);
+  std::snprintf(box, sizeof box, " width=\"%.4f\" height=\"%.4f\" viewBox=\"%.4f %.4f %.4f %.4f\"", root.vw, h, root.vx,
+                y, root.vw, h);
   return text.substr(0, root.tagBegin) + tag + box + (selfClosing ? "/" : "") + text.substr(root.tagEnd);
 }
 
@@ -452,9 +450,8 @@ SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
   for (int k = 0; k < bands; ++k) {
     int top = k * rows, ph = std::min(outH, top + rows) - top;
     if (ph <= 0) break;
-    workers.emplace_back([&, k, top, ph] {
-      parts[k] = LoadSvg(SvgBand(text, root, root.vy + top / scale, ph / scale), outW, ph);
-    });
+    workers.emplace_back(
+        [&, k, top, ph] { parts[k] = LoadSvg(SvgBand(text, root, root.vy + top / scale, ph / scale), outW, ph); });
   }
   for (auto& t : workers) t.join();
   SDL_Surface* out = nullptr;
@@ -521,7 +518,8 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   bool svg = file->extension() == ".svg";
   // Pixel pictures are scaled by the renderer; drawings are rasterised at the size drawn,
   // in steps of 4 px so a growing button does not rasterise every frame.
-  if (!svg) w = h = 0;
+  if (!svg)
+    w = h = 0;
   else if (w > 0 && h > 0) {
     w = (w + 3) / 4 * 4;
     h = (h + 3) / 4 * 4;
@@ -632,7 +630,8 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
     styles.push_back(st);
     for (uint32_t cp : DecodeUtf8(run.text)) {
       int adv = 0;
-      if (st.font && cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
+      if (st.font && cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0)
+        adv = 0;
       glyphs.push_back({cp, static_cast<float>(adv)});
       glyphRun.push_back(static_cast<int>(i));
     }
@@ -656,15 +655,19 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
     labels_->push_back({o, widest / fit_.scale, total / fit_.scale});
   }
   float y = f.y;
-  if (t.valign == "middle") y = f.y + (f.h - total) / 2;
-  else if (t.valign == "bottom") y = f.y + f.h - total;
+  if (t.valign == "middle")
+    y = f.y + (f.h - total) / 2;
+  else if (t.valign == "bottom")
+    y = f.y + f.h - total;
 
   for (size_t li = 0; li < lines.size(); ++li) {
     const TextLine& ln = lines[li];
     size_t lineEnd = std::min(ln.end, visible);
     float lx = f.x;
-    if (t.align == "center") lx = f.x + (f.w - ln.width) / 2;
-    else if (t.align == "right") lx = f.x + f.w - ln.width;
+    if (t.align == "center")
+      lx = f.x + (f.w - ln.width) / 2;
+    else if (t.align == "right")
+      lx = f.x + f.w - ln.width;
     int maxAscent = 0, maxHeight = 0;
     for (size_t k = ln.begin; k < ln.end; ++k) {
       if (TTF_Font* fnt = styles[glyphRun[k]].font) {
@@ -689,8 +692,7 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
       if (tex) {
         SDL_SetTextureColorMod(tex, st.r, st.g, st.b);
         SDL_SetTextureAlphaMod(tex, ToByte(al * st.a / 255.f));
-        SDL_FRect dst{lx, top + (maxAscent - TTF_FontAscent(st.font)), static_cast<float>(tw),
-                      static_cast<float>(th)};
+        SDL_FRect dst{lx, top + (maxAscent - TTF_FontAscent(st.font)), static_cast<float>(tw), static_cast<float>(th)};
         SDL_RenderCopyF(r_, tex, nullptr, &dst);
       }
       lx += pieceW;

@@ -33,8 +33,8 @@ class SdlAudio : public AudioBackend {
   Mix_Chunk* Clip(const std::string& clip);
 
   bool open_ = false;
-  std::map<std::string, Mix_Chunk*> clips_;   // null for clips that cannot be loaded
-  std::map<AudioSource*, int> channels_;      // sources sounding now
+  std::map<std::string, Mix_Chunk*> clips_;                 // null for clips that cannot be loaded
+  std::map<AudioSource*, int> channels_;                    // sources sounding now
   std::vector<std::pair<AudioSource*, uint64_t>> pending_;  // delayed plays: source, due tick (ms)
 };
 

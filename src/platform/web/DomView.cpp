@@ -149,7 +149,8 @@ int DomView::Visit(GameObject* o, int parentId, int prevId) {
   }
   Node* n = it == nodes_.end() ? nullptr : &it->second;
   // An address reused by a new object with other components gets a fresh element.
-  if (n && (n->hasImage != (o->GetComponent<Image>() != nullptr) || n->hasText != (o->GetComponent<Text>() != nullptr))) {
+  if (n &&
+      (n->hasImage != (o->GetComponent<Image>() != nullptr) || n->hasText != (o->GetComponent<Text>() != nullptr))) {
     hd_remove(n->id);
     n = nullptr;
   }
@@ -239,9 +240,9 @@ void DomView::UpdateGraphics(GameObject* o, Node& n) {
                       Num(t->alpha()) + t->align + t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") +
                       Num(t->lineSpacing) + '\x1e' + Num(width);
     if (key != n.textKey) {
-      hd_text(n.id, EncodeRuns(BrokenText(*t, width)).c_str(), t->fontSize, t->color.c_str(), std::clamp(t->alpha(), 0.f, 1.f),
-              AlignCode(t->align, "center", "right"), AlignCode(t->valign, "middle", "bottom"), t->bold,
-              t->lineSpacing);
+      hd_text(n.id, EncodeRuns(BrokenText(*t, width)).c_str(), t->fontSize, t->color.c_str(),
+              std::clamp(t->alpha(), 0.f, 1.f), AlignCode(t->align, "center", "right"),
+              AlignCode(t->valign, "middle", "bottom"), t->bold, t->lineSpacing);
       n.textKey = std::move(key);
     }
   }

@@ -39,6 +39,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hd_file_chosen(const char* text, const char
   plat::SaveFiles::Done done = std::move(plat::web::g_pending);
   plat::web::g_pending = nullptr;
   if (!done) return;
-  if (text) done(std::string(text), "");
-  else done(std::nullopt, why ? why : "");
+  if (text)
+    done(std::string(text), "");
+  else
+    done(std::nullopt, why ? why : "");
 }

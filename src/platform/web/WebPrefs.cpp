@@ -48,8 +48,10 @@ class LocalStoragePrefs : public PrefStore {
       if (auto old = Item(prefix_ + key, failed)) all[key] = *old;
     }
     for (const auto& [key, value] : changes) {
-      if (value) all[key] = *value;
-      else all.erase(key);
+      if (value)
+        all[key] = *value;
+      else
+        all.erase(key);
     }
     int ok = hd_ls_set(item_.c_str(), all.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
     if (ok == 2) return {PrefFault::Full, "localStorage: the browser's storage for this page is full"};
@@ -68,7 +70,8 @@ class LocalStoragePrefs : public PrefStore {
     return out;
   }
   static PrefError Refused() {
-    return {PrefFault::ReadOnly, "localStorage: the browser does not let this page keep data (private mode or blocked)"};
+    return {PrefFault::ReadOnly,
+            "localStorage: the browser does not let this page keep data (private mode or blocked)"};
   }
   PrefError ReadAll(json& all) {
     int failed = 0;
