@@ -13,8 +13,8 @@
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "platform/headless/Headless.h"
+#include "present/Tips.h"
 #include "ui/Description.h"
-#include "ui/Tips.h"
 
 using nlohmann::json;
 

@@ -10,7 +10,7 @@
 #include "FacilityTestUtil.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
-#include "ui/KeepClear.h"
+#include "present/KeepClear.h"
 
 using nlohmann::json;
 using namespace shelter;

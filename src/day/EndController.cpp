@@ -4,9 +4,9 @@
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
-#include "ui/BGMController.h"
+#include "present/BGMController.h"
+#include "present/TransitionBackgroundScript.h"
 #include "ui/MenuController.h"
-#include "ui/TransitionBackgroundScript.h"
 
 void EndController::Start() {
   if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();

@@ -17,12 +17,12 @@
 #include "platform/Snapshot.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "present/BGMController.h"
+#include "present/Tips.h"
+#include "present/TransitionBackgroundScript.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
-#include "ui/BGMController.h"
 #include "ui/MenuController.h"
-#include "ui/Tips.h"
-#include "ui/TransitionBackgroundScript.h"
 
 namespace {
 template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() : nullptr; }

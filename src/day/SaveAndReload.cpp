@@ -24,8 +24,8 @@
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
+#include "present/Tips.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
 
 using ojson = nlohmann::ordered_json;
 using Data = SaveAndReload::Data;

@@ -16,9 +16,9 @@
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
+#include "present/Tips.h"
+#include "present/TransitionBackgroundScript.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
-#include "ui/TransitionBackgroundScript.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
 #include "platform/UI.h"
+#include "present/ItemRow.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
-#include "ui/ItemRow.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
+#include "present/ItemRow.h"
+#include "present/Tips.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
-#include "ui/ItemRow.h"
-#include "ui/Tips.h"
 
 namespace {
 constexpr int kFenceBuff = 2002;

@@ -10,7 +10,7 @@
 
 #include "platform/Component.h"
 #include "platform/SceneLoader.h"
-#include "ui/ItemRow.h"
+#include "present/ItemRow.h"
 
 class PlayerAttribute;
 

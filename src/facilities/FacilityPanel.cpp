@@ -6,9 +6,9 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "present/Tips.h"
+#include "present/TransitionBackgroundScript.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
-#include "ui/TransitionBackgroundScript.h"
 
 void FacilityPanel::Start() {
   TransitionBackground = gameObject->scene()->FindWithTag("TransitionBackground");

@@ -6,8 +6,8 @@
 #include "facilities/Facility.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
+#include "present/Tips.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
 
 namespace {
 constexpr int kGreenThumb = 5;  // the survivor who gets 2 more food per harvest

@@ -7,8 +7,8 @@
 #include "platform/Random.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
+#include "present/Tips.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
 
 namespace {
 constexpr int kTrapper = 4;  // the survivor with a 40 lower draw bound

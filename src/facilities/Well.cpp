@@ -7,8 +7,8 @@
 #include "facilities/Facility.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
+#include "present/Tips.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
 
 namespace {
 constexpr int kWellBuff = 2001;  // 2 more water per harvest while held

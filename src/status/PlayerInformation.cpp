@@ -12,9 +12,9 @@
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
 #include "platform/UI.h"
+#include "present/Tips.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
-#include "ui/Tips.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/Audio.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
-#include "ui/BGMController.h"
+#include "present/BGMController.h"
 #include "ui/MenuController.h"
 
 void Exit::Start() {

@@ -6,7 +6,7 @@
 #include "platform/Schema.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
-#include "ui/BGMController.h"
+#include "present/BGMController.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/Scene.h"
 #include "platform/Schema.h"
-#include "ui/Tips.h"
+#include "present/Tips.h"
 
 void Hint::Start() {
   if (!Tips) Tips = gameObject->scene()->FindWithTag("Tips");

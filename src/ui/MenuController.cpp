@@ -9,11 +9,11 @@
 #include "platform/Schema.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "present/BGMController.h"
+#include "present/Tips.h"
 #include "state/PlayerAttribute.h"
-#include "ui/BGMController.h"
 #include "ui/Back.h"
 #include "ui/GuideController.h"
-#include "ui/Tips.h"
 
 namespace {
 

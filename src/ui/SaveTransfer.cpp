@@ -5,7 +5,7 @@
 #include "platform/SaveFiles.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
-#include "ui/Tips.h"
+#include "present/Tips.h"
 
 void SaveTransfer::Take() {
   plat::Scene* scene = gameObject ? gameObject->scene() : nullptr;

@@ -4,8 +4,8 @@
 #include "platform/Audio.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "present/Tips.h"
 #include "ui/MenuController.h"
-#include "ui/Tips.h"
 
 static void PlaySelect(plat::GameObject* o) {
   if (o)

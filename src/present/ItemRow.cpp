@@ -1,5 +1,5 @@
 // Building item rows for the finish panel and the facility panels.
-#include "ui/ItemRow.h"
+#include "present/ItemRow.h"
 
 #include "platform/Log.h"
 #include "platform/Scene.h"

@@ -1,5 +1,5 @@
 // Transition background: the developer fade and the helpers for covering the screen.
-#include "ui/TransitionBackgroundScript.h"
+#include "present/TransitionBackgroundScript.h"
 
 #include "platform/Input.h"
 #include "platform/Scene.h"

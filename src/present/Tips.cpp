@@ -1,5 +1,5 @@
 // Toast messages.
-#include "ui/Tips.h"
+#include "present/Tips.h"
 
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -7,7 +7,7 @@
 #include "platform/Snapshot.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
-#include "ui/KeepClear.h"
+#include "present/KeepClear.h"
 
 void Tips::Display(const std::string& desc) {
   if (Desc)

@@ -1,5 +1,5 @@
 // Switching the music tracks; starting a track always plays it from its beginning.
-#include "ui/BGMController.h"
+#include "present/BGMController.h"
 
 #include "platform/Audio.h"
 #include "platform/Scene.h"

@@ -1,5 +1,5 @@
 // Moving the toast to where it covers no control.
-#include "ui/KeepClear.h"
+#include "present/KeepClear.h"
 
 #include <algorithm>
 #include <cmath>
