@@ -3,26 +3,13 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { controls, launch, phone, playOpenEvent, root, serve } from './lib.mjs';
+import { controls, phoneTest, playOpenEvent, root } from './lib.mjs';
 
 const shotDir = process.env.HOLDOUT_WEB_SHOTS || join(root, 'shots');
 const docShot = process.env.HOLDOUT_WEB_DOC_SHOT;  // also write the event panel there (docs/screenshots)
 const T = 20000;
 
-const server = await serve();
-const browser = await launch();
-let failed = false;
-try {
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => { problems.push('page error: ' + e.message); console.error('web: page error: ' + e.stack); });
-  if (process.env.HOLDOUT_WEB_CONSOLE) page.on('console', (m) => console.log('console: ' + m.text()));
-  page.on('console', (m) => { if (/Aborted|exception|RuntimeError/i.test(m.text())) problems.push('console: ' + m.text()); });
-  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
-  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
-
-  const step = (s) => console.log('web: ' + s);
+await phoneTest('web', async ({ page, context, url, step }) => {
   const { label, named, tap, tapText } = controls(page, T);
   // A still screen for a screenshot: no animation running (a few seconds at most).
   async function still() {
@@ -78,7 +65,7 @@ try {
   });
 
   step('load the page');
-  await page.goto(server.url + '?seed=1');
+  await page.goto(url + '?seed=1');
   await page.waitForFunction(() => window.__holdoutFirstFrame !== undefined, null, { timeout: T });
   await label('新的生活').waitFor({ timeout: T });
   const live = await page.evaluate(() => ['live-journal', 'live-toast'].map((id) => document.getElementById(id).getAttribute('aria-live')));
@@ -196,14 +183,4 @@ try {
   await tapText('继续');
   await label('第2天').waitFor({ timeout: T });
   assert.equal(await day(), '第2天', 'the saved game continues on day 2');
-
-  assert.deepEqual(problems, [], 'no errors on the page');
-  step('passed');
-} catch (e) {
-  failed = true;
-  console.error('web: FAILED: ' + (e && e.stack ? e.stack : e));
-} finally {
-  await browser.close();
-  await server.close();
-}
-process.exit(failed ? 1 : 0);
+});
