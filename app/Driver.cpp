@@ -345,13 +345,15 @@ json Driver::Set(const json& cmd) {
   if (!r.type) Fail("set needs a component or a record");
   const json& fields = Need(cmd, "fields");
   if (!fields.is_object()) Fail("\"fields\" must be an object");
-  // Check everything first, so a bad field changes nothing.
+  // Check every name and value first, so a bad field changes nothing.
+  plat::FieldContext ctx{&scene_, r.object, nullptr};
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const plat::FieldDesc* f = r.type->FindField(it.key());
     if (!f) Fail("unknown field " + r.type->name + "." + it.key());
-    if (!f->set) Fail("field " + it.key() + " cannot be set");
+    if (!f->set || !f->check) Fail("field " + it.key() + " cannot be set");
+    std::string err = f->check(r.instance, it.value(), ctx);
+    if (!err.empty()) Fail(r.type->name + "." + it.key() + ": " + err);
   }
-  plat::FieldContext ctx{&scene_, r.object, nullptr};
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const plat::FieldDesc* f = r.type->FindField(it.key());
     std::string err = f->set(r.instance, it.value(), ctx);

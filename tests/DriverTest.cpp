@@ -111,6 +111,45 @@ TEST(Driver, GetSetRngLogAndPrefs) {
   EXPECT_EQ(g.Cmd(R"({"cmd":"prefs","op":"has","key":"data"})")["value"], false);
 }
 
+// A set with one bad value changes none of its fields, whichever order they come in.
+TEST(Driver, SetIsAllOrNothing) {
+  TestGame g;
+  g.Boot();
+  json before = g.State()["survivor"];
+  struct Case {
+    const char* fields;
+    const char* error;
+  } cases[] = {
+      {R"({"day":12,"time":"x"})", "PlayerAttribute.time: expected an integer"},
+      {R"({"time":"x","day":12})", "PlayerAttribute.time: expected an integer"},
+      {R"({"day":12,"backpack":{"foodCount":1,"gold":3}})", "no backpack key gold"},
+      {R"({"buffs":[2001],"hungry":4294967301})", "PlayerAttribute.hungry"},
+  };
+  for (const auto& c : cases) {
+    json r =
+        g.Cmd(json{{"cmd", "set"}, {"target", {{"record", "PlayerAttribute"}}}, {"fields", json::parse(c.fields)}});
+    EXPECT_FALSE(r["ok"].get<bool>()) << c.fields;
+    EXPECT_NE(r.value("error", "").find(c.error), std::string::npos) << c.fields << " -> " << r.dump();
+    EXPECT_EQ(g.State()["survivor"], before) << c.fields;
+  }
+  // The same holds for a component's references: a path to nowhere keeps the good one unset too.
+  const char* get = R"({"cmd":"get","target":{"component":"OverDay"}})";
+  json fields = g.Cmd(get)["fields"];
+  json r = g.Cmd(
+      R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"DayDisplay":"Canvas/MenuView","Garden":"Canvas/Nowhere"}})");
+  EXPECT_NE(r.value("error", "").find("no object at path Canvas/Nowhere"), std::string::npos) << r.dump();
+  EXPECT_EQ(g.Cmd(get)["fields"], fields);
+}
+
+// Every field the driver may set can be checked before it is written.
+TEST(Driver, EverySettableFieldCanBeChecked) {
+  std::vector<const plat::TypeDesc*> types = plat::Schema::Components();
+  for (auto* t : plat::Schema::Records()) types.push_back(t);
+  for (auto* t : types)
+    for (auto& f : t->fields)
+      if (f.set) { EXPECT_TRUE(f.check) << t->name << "." << f.name; }
+}
+
 TEST(Driver, RejectsWhatItDoesNotUnderstandAndKeepsRunning) {
   TestGame g;
   g.Boot();

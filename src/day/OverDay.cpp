@@ -257,14 +257,23 @@ plat::FieldDesc SaveAndReloadField() {
     auto* s = static_cast<OverDay*>(o)->SaveAndReload;
     return plat::PathOf(s ? s->gameObject : nullptr);
   };
-  f.set = [](void* o, const plat::json& j, const plat::FieldContext& ctx) -> std::string {
+  auto find = [](const plat::json& j, const plat::FieldContext& ctx, SaveAndReload*& s) -> std::string {
     plat::GameObject* target = nullptr;
     std::string err = plat::ResolveObjectRef(j, ctx, target);
     if (!err.empty()) return err;
-    auto* s = target ? target->GetComponent<SaveAndReload>() : nullptr;
+    s = target ? target->GetComponent<SaveAndReload>() : nullptr;
     if (target && !s) return "no SaveAndReload on " + plat::PathOf(target);
-    static_cast<OverDay*>(o)->SaveAndReload = s;
     return "";
+  };
+  f.set = [find](void* o, const plat::json& j, const plat::FieldContext& ctx) {
+    SaveAndReload* s = nullptr;
+    std::string err = find(j, ctx, s);
+    if (err.empty()) static_cast<OverDay*>(o)->SaveAndReload = s;
+    return err;
+  };
+  f.check = [find](void*, const plat::json& j, const plat::FieldContext& ctx) {
+    SaveAndReload* s = nullptr;
+    return find(j, ctx, s);
   };
   return f;
 }

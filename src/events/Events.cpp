@@ -225,6 +225,12 @@ plat::FieldDesc PostEventsField() {
     static_cast<Events*>(o)->postEvents = std::move(m);
     return "";
   };
+  f.check = [](void*, const plat::json& j, const plat::FieldContext&) -> std::string {
+    OrderedMap<int, int> m;
+    std::string err;
+    ChangeListFromJson(j, m, err);
+    return err;
+  };
   return f;
 }
 

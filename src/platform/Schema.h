@@ -57,6 +57,9 @@ struct FieldDesc {
   std::function<json(void*)> get;  // objects as their path, templates as their name
   // Returns an empty string on success, else what was wrong with the value.
   std::function<std::string(void*, const json&, const FieldContext&)> set;
+  // What set would say, without writing: the driver checks every field of a command before it
+  // writes any, so a bad value leaves the others as they were. Every settable field has one.
+  std::function<std::string(void*, const json&, const FieldContext&)> check;
   std::function<GameObject*(void*)> getObject;                // Object fields
   std::function<std::vector<GameObject*>(void*)> getObjects;  // ObjectList fields
 };
@@ -161,6 +164,10 @@ template <class C, class T> FieldDesc Field(const char* name, T C::*member) {
     f.set = [member](void* o, const json& j, const FieldContext& ctx) {
       return ResolveObjectRef(j, ctx, static_cast<C*>(o)->*member);
     };
+    f.check = [](void*, const json& j, const FieldContext& ctx) {
+      GameObject* unused = nullptr;
+      return ResolveObjectRef(j, ctx, unused);
+    };
   } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
     f.get = [member](void* o) -> json {
       std::vector<std::string> paths;
@@ -171,15 +178,27 @@ template <class C, class T> FieldDesc Field(const char* name, T C::*member) {
     f.set = [member](void* o, const json& j, const FieldContext& ctx) {
       return ResolveObjectRefList(j, ctx, static_cast<C*>(o)->*member);
     };
+    f.check = [](void*, const json& j, const FieldContext& ctx) {
+      std::vector<GameObject*> unused;
+      return ResolveObjectRefList(j, ctx, unused);
+    };
   } else if constexpr (std::is_same_v<T, Prefab*>) {
     f.get = [member](void* o) -> json { return TemplateName(static_cast<C*>(o)->*member); };
     f.set = [member](void* o, const json& j, const FieldContext& ctx) {
       return ResolveTemplateRef(j, ctx, static_cast<C*>(o)->*member);
     };
+    f.check = [](void*, const json& j, const FieldContext& ctx) {
+      Prefab* unused = nullptr;
+      return ResolveTemplateRef(j, ctx, unused);
+    };
   } else {
     f.get = [member](void* o) -> json { return ToJsonValue(static_cast<C*>(o)->*member); };
     f.set = [member](void* o, const json& j, const FieldContext&) {
       return FromJsonValue(j, static_cast<C*>(o)->*member);
+    };
+    f.check = [](void*, const json& j, const FieldContext&) {
+      T unused{};
+      return FromJsonValue(j, unused);
     };
   }
   return f;
@@ -196,6 +215,10 @@ template <class C, class T> FieldDesc Property(const char* name, T (C::*getter)(
     std::string err = FromJsonValue(j, v);
     if (err.empty()) (static_cast<C*>(o)->*setter)(v);
     return err;
+  };
+  f.check = [](void*, const json& j, const FieldContext&) {
+    std::decay_t<T> unused{};
+    return FromJsonValue(j, unused);
   };
   return f;
 }

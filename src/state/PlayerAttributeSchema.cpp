@@ -19,7 +19,7 @@ plat::FieldDesc BackpackField() {
   f.name = "backpack";
   f.kind = plat::FieldKind::Custom;
   f.get = [](void* o) -> plat::json { return BackpackJson(*static_cast<PlayerAttribute*>(o)); };
-  f.set = [](void* o, const plat::json& j, const plat::FieldContext&) -> std::string {
+  f.check = [](void* o, const plat::json& j, const plat::FieldContext&) -> std::string {
     auto* pa = static_cast<PlayerAttribute*>(o);
     if (!j.is_object()) return "expected an object of counts";
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -27,6 +27,12 @@ plat::FieldDesc BackpackField() {
       int count;
       if (!plat::JsonToInt(it.value(), count)) return "count of " + it.key() + " must be a 32-bit integer";
     }
+    return "";
+  };
+  f.set = [check = f.check](void* o, const plat::json& j, const plat::FieldContext& ctx) -> std::string {
+    std::string err = check(o, j, ctx);
+    if (!err.empty()) return err;
+    auto* pa = static_cast<PlayerAttribute*>(o);
     for (auto it = j.begin(); it != j.end(); ++it) plat::JsonToInt(it.value(), pa->backpack[it.key()]);
     return "";
   };
