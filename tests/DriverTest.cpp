@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "DriverTestUtil.h"
 #include "platform/Scene.h"
@@ -30,6 +32,21 @@ TEST(Driver, StateHoldsSurvivorToastTransitionAndMusic) {
     EXPECT_TRUE(s.contains(key)) << key;
   EXPECT_EQ(s["backpack"].size(), 10u);
   EXPECT_EQ(s["backpack"]["foodCount"], 3);
+}
+
+// Each section of the state answer is described in the driver's manual, as a "- `name`" entry.
+TEST(Driver, EveryStateSectionIsDocumented) {
+  std::ifstream in(std::string(HOLDOUT_SOURCE_ASSETS) + "/../docs/driver.md");
+  ASSERT_TRUE(in) << "docs/driver.md";
+  std::stringstream doc;
+  doc << in.rdbuf();
+  std::string text = "\n" + doc.str();
+  TestGame g;
+  g.Boot();
+  json st = g.State();
+  EXPECT_GT(st.size(), 10u);
+  for (auto it = st.begin(); it != st.end(); ++it)
+    EXPECT_NE(text.find("\n- `" + it.key() + "`"), std::string::npos) << it.key() << " is not in docs/driver.md";
 }
 
 TEST(Driver, ChangesTheSurvivorThroughValueCodes) {
