@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "DriverTestUtil.h"
+#include "ViewTestUtil.h"
 #include "platform/Scene.h"
 #include "platform/SceneLoader.h"
 #include "platform/Schema.h"
@@ -388,12 +389,7 @@ TEST(PresentationHelpers, PopupsBobbingPulseAndHoverFollowTheirTimings) {
 TEST(ExitPanel, TheMenuControlOpensItAndLeavingShowsTheMenu) {
   TestGame g;
   g.Boot();
-  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerItem","index":5},"method":"Click"})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm"})");
-  g.Advance(1);
-  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame"})");
-  g.Advance(2.5);
+  views::StartDay1(g, 6);
   g.Cmd(R"({"cmd":"call","target":{"component":"PanelBG"},"method":"Click"})");
   json r = g.Cmd(R"({"cmd":"tap","text":"菜单"})");
   ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();

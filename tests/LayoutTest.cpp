@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DriverTestUtil.h"
+#include "ViewTestUtil.h"
 
 namespace {
 
@@ -165,13 +166,7 @@ TEST(LayoutDriver, SizeGivesTheCanvasAndRectsKeepToTheirEdges) {
   auto about = rectOf("关于");
   EXPECT_FLOAT_EQ(about[1] + about[3], 1560 - 170);
 
-  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
-  g.Advance(1);
-  g.Cmd(R"({"cmd":"tap","text":"阿吉"})");
-  g.Advance(1);
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm","args":[]})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame","args":[]})");
-  g.Advance(3);
+  views::StartDay1(g);
   g.Cmd(R"({"cmd":"call","target":{"path":"Canvas/GameView/PanelBG"},"method":"Click","args":[]})");
   g.Advance(1);
   // The care buttons in the status bar at the top, 结束这一天 25 above the bottom.

@@ -352,10 +352,7 @@ TEST(Menu, NewGameEndToEnd) {
 TEST(Menu, ContinueRestoresTheSavedDay) {
   TestGame g;
   g.Boot();
-  views::StartNewGame(g, 2);
-  g.Advance(4.2);
-  MustTap(g, "跳过");
-  g.Advance(2.1);
+  views::StartDay1(g, 2);
   SetSurvivor(g, {{"day", 5}, {"time", 9}, {"backpack", {{"foodCount", 4}, {"materialCount", 12}}}, {"sick", 1.4}});
   ASSERT_TRUE(g.Cmd(R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"SaveData"})")["ok"]
                   .get<bool>());

@@ -40,12 +40,7 @@ void PutSave(TestGame& g) {
 }
 
 // A new game past its narration: the game view with day 1's first event open.
-void InGame(TestGame& g) {
-  views::StartNewGame(g);
-  g.Advance(4.2);
-  MustTap(g, "跳过");
-  g.Advance(2.1);
-}
+void InGame(TestGame& g) { views::StartDay1(g); }
 
 // The game view with nothing open on it.
 void InGameNoPanel(TestGame& g) {

@@ -7,6 +7,7 @@
 
 #include "DriverTestUtil.h"
 #include "Sim.h"
+#include "ViewTestUtil.h"
 #include "day/SaveAndReload.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -14,16 +15,6 @@
 using nlohmann::json;
 
 namespace {
-
-// Day 1 of a new game on the shipped content, as the sim bot reaches it.
-void StartDay1(TestGame& g) {
-  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerItem","index":0},"method":"Click"})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm"})");
-  g.Advance(0.5);
-  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame"})");
-  g.Advance(2.2);
-}
 
 void EndDay(TestGame& g) {
   g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
@@ -184,7 +175,7 @@ TEST(ReliabilitySoakChecks, EachStepInvariantReportsItsFault) {
     SCOPED_TRACE(c.name);
     TestGame g;
     g.Boot();
-    StartDay1(g);
+    views::StartDay1(g);
     Driver d(g.scene());
     auto clean = StepInvariantBreaks(g.scene(), d);
     ASSERT_TRUE(clean.empty()) << Joined(clean);
@@ -197,7 +188,7 @@ TEST(ReliabilitySoakChecks, EachStepInvariantReportsItsFault) {
 TEST(ReliabilitySoakChecks, SaveRoundTripHoldsAfterADayEndAndSeesATamperedSave) {
   TestGame g;
   g.Boot();
-  StartDay1(g);
+  views::StartDay1(g);
   EndDay(g);
   ASSERT_EQ(PlayerAttribute::getInstance().day, 2);
   auto clean = SaveRoundTripBreaks(g.scene());

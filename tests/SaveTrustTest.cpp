@@ -87,12 +87,7 @@ FaultyPrefs& UseFaulty() {
 
 // Day 1 of a new game on the fixture tables, in the game view, with random sickness off.
 void StartDay1(TestGame& g) {
-  g.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerItem","index":0},"method":"Click"})");
-  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm"})");
-  g.Advance(0.5);
-  g.Cmd(R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame"})");
-  g.Advance(2.2);
+  views::StartDay1(g);
   g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
 }
 
@@ -501,7 +496,7 @@ TEST(SaveTrust, AGameContinuedEveryDayNeverRepeatsAOnceOnlyEntryAndKeepsTheTraps
     if (id != 0) ++times[id];
   for (auto& [id, n] : times) {
     auto& row = LoadRecordData::getInstance().dbDictionary.find(id)->second;
-    if (row.repeatable == 0) EXPECT_EQ(n, 1) << "once-only entry " << id << " drawn " << n << " times";
+    if (row.repeatable == 0) { EXPECT_EQ(n, 1) << "once-only entry " << id << " drawn " << n << " times"; }
   }
   EXPECT_GT(times.size(), 10u) << "entries were drawn";
   plat::Prefs::Use(std::make_unique<plat::MemoryPrefs>());

@@ -76,6 +76,25 @@ inline void StartNewGame(TestGame& g, int playerId = 1) {
   MustTap(g, "就是我");
 }
 
+// A new game to day 1 as a player reaches it: StartNewGame, 跳过 once the narration offers it (after its
+// third line), then the transition. Ends in the game view on day 1 with the day's first event open.
+inline void StartDay1(TestGame& g, int playerId = 1) {
+  StartNewGame(g, playerId);
+  g.Advance(4.2);
+  MustTap(g, "跳过");
+  g.Advance(2.1);
+  json st = g.State();
+  ASSERT_EQ(st["survivor"]["day"], 1);
+  ASSERT_EQ(st["survivor"]["playerId"], playerId);
+  auto shows = [&](const char* view) {
+    return std::find(st["views"].begin(), st["views"].end(), view) != st["views"].end();
+  };
+  ASSERT_TRUE(shows("GameView") && !shows("GuideView") && !shows("MenuView") && !shows("PlayerSelect"))
+      << st["views"].dump();
+  ASSERT_EQ(st["panel"]["view"], "choice") << "the first event is open";
+  ASSERT_FALSE(st["transition"]["blocking"].get<bool>());
+}
+
 inline bool HasSave(TestGame& g) { return g.Cmd(R"({"cmd":"prefs","op":"has","key":"data"})")["value"].get<bool>(); }
 
 }  // namespace views
