@@ -81,7 +81,7 @@ TEST(Canvas, ScreenPointsMapToDesignPointsAndBack) {
       EXPECT_NEAR(back.y, p.y, 1e-3);
     }
     // A point in a bar or an inset is off the canvas, so it reaches no control.
-    if (f.origin.x > 1) EXPECT_LT(f.ToDesign({f.origin.x / 2, f.origin.y + h / 2}).x, 0);
+    if (f.origin.x > 1) { EXPECT_LT(f.ToDesign({f.origin.x / 2, f.origin.y + h / 2}).x, 0); }
   }
 }
 

@@ -341,7 +341,7 @@ TEST(Input, AControlTakesTapsOnlyOnceItCanBeSeen) {
     auto* button = s.Find("View/Button");
     std::string why;
     EXPECT_EQ(s.TapObject(button, &why), c.takes);
-    if (!c.takes) EXPECT_EQ(why, "not visible yet: View/Button");
+    if (!c.takes) { EXPECT_EQ(why, "not visible yet: View/Button"); }
     EXPECT_EQ(s.TakesInput(button), c.takes);
     s.Pointer(plat::Scene::PointerPhase::Down, button->WorldRect().Center(), true);
     s.Pointer(plat::Scene::PointerPhase::Up, button->WorldRect().Center(), true);

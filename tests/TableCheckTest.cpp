@@ -332,7 +332,7 @@ TEST_F(TableCheck, TablesThatLoseRowsColumnsOrTheirFileAreErrors) {
     auto ms = Check();
     const CheckMessage* m = Find(ms, c.table, c.line, c.column, c.message);
     EXPECT_NE(m, nullptr) << All(ms);
-    if (m) EXPECT_EQ(m->warning, c.warning);
+    if (m) { EXPECT_EQ(m->warning, c.warning); }
   }
 
   // Without read permission (root reads everything, so only an ordinary user sees this).
