@@ -20,6 +20,7 @@ build-test/build.ninja:
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLDOUT_SANITIZE=ON -DHOLDOUT_BENCH=OFF -DHOLDOUT_WERROR=ON
 
 test: deps build-test/build.ninja
+	@./scripts/check-format.sh
 	@grep -q '^HOLDOUT_WERROR:BOOL=ON' build-test/CMakeCache.txt || cmake -S . -B build-test -DHOLDOUT_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)

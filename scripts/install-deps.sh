@@ -4,20 +4,23 @@
 # face with a real bold weight; fonts-wqy-microhei is its fallback. `install-deps.sh fuzz` also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
 # Emscripten and chromium, which only the web page (`make web`) and its browser tests need.
+# clang-format is always there: `make test` checks the format. Several sets may be named at once.
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-fonts-noto-cjk fonts-wqy-microhei time"
-if [ "${1:-}" = web ]; then
-  PKGS="$PKGS emscripten chromium"
-  # npm only when there is none: a Node.js from elsewhere brings its own.
-  command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"
-fi
-if [ "${1:-}" = fuzz ]; then
-  PKGS="$PKGS clang libclang-rt-14-dev"
-fi
+fonts-noto-cjk fonts-wqy-microhei time clang-format"
+for set in "$@"; do
+  case "$set" in
+    web)
+      PKGS="$PKGS emscripten chromium"
+      # npm only when there is none: a Node.js from elsewhere brings its own.
+      command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"
+      ;;
+    fuzz) PKGS="$PKGS clang libclang-rt-14-dev" ;;
+  esac
+done
 
 missing=""
 for p in $PKGS; do
