@@ -378,7 +378,7 @@ json Driver::Prefs(const json& cmd) {
   std::string op = NeedString(cmd, "op");
   std::string key = NeedString(cmd, "key");
   auto& store = plat::Prefs::Get();
-  auto written = [](plat::PrefError e) -> json {
+  auto written = [](const plat::PrefError& e) -> json {
     if (e) Fail("the store refused the write: " + e.detail);
     return {{"ok", true}};
   };

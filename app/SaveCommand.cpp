@@ -26,7 +26,7 @@ int RunSave(const std::vector<std::string>& args) {
   if (args.size() < 2 || (args[0] != "export" && args[0] != "import"))
     return Usage(args.empty() ? "" : "export or import?");
   const std::string& op = args[0];
-  const std::string file = args[1];
+  const std::string& file = args[1];
   GameOptions opts;
   std::string err;
   if (!ParseOptions({args.begin() + 2, args.end()}, opts, err)) return Usage(err);

@@ -618,7 +618,7 @@ int RunSim(const std::vector<std::string>& args) {
       if (!ParseNumber(args[++i], 1, 2, n)) return usage("--mode wants a story: 1 or 2");
       mode = static_cast<int>(n);
     } else if (a == "--player") {
-      std::string p = args[++i];
+      const std::string& p = args[++i];
       if (p == "all")
         players = {1, 2, 3, 4, 5, 6};
       else if (ParseNumber(p, 1, 6, n))

@@ -205,7 +205,10 @@ template <class C, class T> FieldDesc Field(const char* name, T C::*member) {
 }
 
 // A field read and written through functions (for values with side effects).
-template <class C, class T> FieldDesc Property(const char* name, T (C::*getter)() const, void (C::*setter)(T)) {
+// The setter may take the value by reference: `void SetText(const std::string&)`.
+template <class C, class T, class S>
+FieldDesc Property(const char* name, T (C::*getter)() const, void (C::*setter)(S)) {
+  static_assert(std::is_same_v<std::decay_t<T>, std::decay_t<S>>, "a property's getter and setter take one type");
   FieldDesc f;
   f.name = name;
   f.kind = KindOf<std::decay_t<T>>();

@@ -39,7 +39,7 @@ class Text : public Component {
 
   // Field adapters for the schema.
   std::string GetText() const { return text_; }
-  void PutText(std::string t) { SetText(t); }
+  void PutText(const std::string& t) { SetText(t); }
   float GetAlpha() const { return alpha_; }
   void PutAlpha(float a) { SetAlpha(a); }
 
@@ -72,7 +72,7 @@ class Image : public Component {
   bool sliced() const { return border.size() == 4; }
 
   std::string GetSprite() const { return sprite_; }
-  void PutSprite(std::string s) { SetSprite(s); }
+  void PutSprite(const std::string& s) { SetSprite(s); }
   float GetAlpha() const { return alpha_; }
   void PutAlpha(float a) { SetAlpha(a); }
 
