@@ -236,7 +236,7 @@ void DigestObject(GameObject* o, float groupAlpha, Digest& d) {
   auto* txt = o->GetComponent<Text>();
   if (img || txt) {
     Rect r = o->WorldRect();
-    d.Add(o);
+    d.Add(reinterpret_cast<uintptr_t>(o));  // which object, by identity
     d.Add(r);
     d.Add(groupAlpha);
   }
