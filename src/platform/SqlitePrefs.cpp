@@ -30,12 +30,10 @@ PrefError Fault(sqlite3* db, int rc, const std::string& file) {
     kind = PrefFault::Damaged;
   else if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
     // The journal beside the file could not be made or grown: the folder or the disk says why.
-    if (sys == EACCES || sys == EPERM || sys == EROFS)
-      kind = PrefFault::ReadOnly;
-    else if (sys == ENOSPC || sys == EFBIG || sys == EDQUOT)
-      kind = PrefFault::Full;
-    // A file that cannot grow (a disk or a quota at its end) fails its writes without a reason.
-    else if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE || rc == SQLITE_IOERR_FSYNC)
+    if (sys == EACCES || sys == EPERM || sys == EROFS) kind = PrefFault::ReadOnly;
+    // A file that cannot grow (a disk or a quota at its end) may fail its writes without a reason.
+    else if (sys == ENOSPC || sys == EFBIG || sys == EDQUOT || rc == SQLITE_IOERR_WRITE ||
+             rc == SQLITE_IOERR_TRUNCATE || rc == SQLITE_IOERR_FSYNC)
       kind = PrefFault::Full;
   }
   std::string detail = file + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
