@@ -79,8 +79,11 @@ std::vector<const TypeDesc*> Schema::Records() {
 std::string PathOf(const GameObject* o) {
   if (!o) return "";
   std::string p;
-  for (const GameObject* g = o; g && g->parent(); g = g->parent())
-    p = p.empty() ? g->PathPiece() : g->PathPiece() + "/" + p;
+  for (const GameObject* g = o; g && g->parent(); g = g->parent()) {
+    std::string piece = g->PathPiece();
+    if (!p.empty()) piece.append("/").append(p);
+    p = std::move(piece);
+  }
   return p;
 }
 

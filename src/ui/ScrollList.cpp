@@ -36,6 +36,7 @@ void ScrollList::Update() {
   float room = box.y - layout->paddingTop - layout->paddingBottom;
   float width = box.x - layout->paddingLeft - layout->paddingRight;
   std::vector<float> heights;
+  heights.reserve(lines.size());
   for (auto* l : lines) heights.push_back(HeightOf(l, width));
   // How many lines from index i on fit (at least one, so a line taller than the page still shows).
   auto fitFrom = [&](int i) {
