@@ -46,7 +46,8 @@ class Shot {
   int h() const { return s_->h; }
   // x, y in screen pixels (y down).
   Pixel at(int x, int y) const {
-    const uint8_t* p = static_cast<const uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
+    const uint8_t* p =
+        static_cast<const uint8_t*>(s_->pixels) + static_cast<ptrdiff_t>(y) * s_->pitch + static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2]};
   }
 
@@ -353,7 +354,7 @@ template <class On> Mask Crop(int w, int h, On on) {
   if (x1 < 0) return m;
   m.w = x1 - x0 + 1;
   m.h = y1 - y0 + 1;
-  m.on.assign(m.w * m.h, false);
+  m.on.assign(static_cast<size_t>(m.w) * m.h, false);
   for (int y = 0; y < m.h; ++y)
     for (int x = 0; x < m.w; ++x) m.on[y * m.w + x] = on(x0 + x, y0 + y);
   return m;
@@ -483,7 +484,7 @@ TEST_F(ScreenshotTest, DriverScreenshotCommandRendersOnDemandAndBadFontIsAClearE
   EXPECT_EQ(tall.h(), 1600);
 
   // No font, or a file that is not one: a clear message and status 2, in every mode, before any frame.
-  std::ofstream(dir_ / "empty.ttf");
+  { std::ofstream empty(dir_ / "empty.ttf"); }
   struct FontCase {
     std::string file, says;
   };
