@@ -3,7 +3,8 @@
 # Idempotent and quiet when everything is already there. fonts-noto-cjk gives the desktop its Chinese
 # face with a real bold weight; fonts-wqy-microhei is its fallback. `install-deps.sh fuzz` also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
-# Emscripten and chromium, which only the web page (`make web`) and its browser tests need.
+# Emscripten and chromium, which only the web page (`make web`) and its browser tests need;
+# `install-deps.sh ci` installs clang and clang-tidy for CI's second compiler and its tidy check.
 # clang-format is always there: `make test` checks the format. Several sets may be named at once.
 set -eu
 
@@ -19,6 +20,7 @@ for set in "$@"; do
       command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"
       ;;
     fuzz) PKGS="$PKGS clang libclang-rt-14-dev" ;;
+    ci) PKGS="$PKGS clang clang-tidy" ;;
   esac
 done
 
