@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -29,6 +30,7 @@
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
 #include "platform/Scene.h"
+#include "platform/Schema.h"
 
 using nlohmann::json;
 using ojson = nlohmann::ordered_json;
@@ -594,4 +596,41 @@ TEST(SaveCrash, KillDuringRepeatedSavesNeverTearsTheSave) {
   std::printf("[ crash ] %d runs, %d with a save, %ld saves completed before the kills\n", kRuns, withSave, savesSeen);
   fs::remove(prefs);
   fs::remove(prefs.string() + "-journal");
+}
+
+// A record stored by an earlier build of the game from the play state of Play(): what the game
+// stores must stay the same byte for byte, or the saves players already have change meaning.
+TEST(Save, StoresTheRecordByteForByteAsBefore) {
+  std::ifstream in(FixturePath("save/played.json"), std::ios::binary);
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SaveGame s;
+  s.Play();
+  s.sr->SaveData();
+  EXPECT_EQ(s.Stored(), golden);
+  SaveAndReload::Data d;
+  std::string why;
+  ASSERT_TRUE(SaveAndReload::FromText(golden, d, why)) << why;
+  EXPECT_EQ(SaveAndReload::ToText(d), golden) << "read and written again, the record is unchanged";
+}
+
+// Every field the survivor's record declares comes back from a save: a field added to the
+// record but not to the saved keys fails here.
+TEST(Save, EveryDeclaredSurvivorFieldSurvivesASaveAndReload) {
+  SaveGame s;
+  s.Play();
+  s.pa().isDie = true;
+  const plat::TypeDesc* td = plat::Schema::FindRecord("PlayerAttribute");
+  ASSERT_NE(td, nullptr);
+  PlayerAttribute fresh;
+  json before;
+  for (const plat::FieldDesc& f : td->fields) {
+    before[f.name] = f.get(&s.pa());
+    EXPECT_NE(before[f.name], f.get(&fresh)) << f.name << ": give it a played value in Play()";
+  }
+  s.sr->SaveData();
+  s.Scramble();
+  ASSERT_TRUE(s.Reload());
+  for (const plat::FieldDesc& f : td->fields) EXPECT_EQ(f.get(&s.pa()), before[f.name]) << f.name;
+  EXPECT_EQ(s.g.State()["survivor"], before) << "the driver's survivor is the declared fields";
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <variant>
 
@@ -40,59 +41,81 @@ const char* kBackupKey = "dataBackup";
 const int kCounterLimit = 1000000;
 const int kFileVersion = 1;
 
-// Every key of the saved game with the field it holds, in the order written.
+// Every key of the saved game with the field it holds, in the order written, and for the
+// survivor's keys the field of PlayerAttribute it is copied from and back to. The keys of the
+// facilities, the board and the journal are copied by Collect and Restore.
 using Member = std::variant<int Data::*, bool Data::*, float Data::*, std::vector<int> Data::*>;
 struct Key {
   const char* name;
   Member member;
+  std::function<void(Data&, const PlayerAttribute&)> collect;
+  std::function<void(const Data&, PlayerAttribute&)> restore;
 };
+
+template <class T> Key Survivor(const char* name, T Data::*d, T PlayerAttribute::*p) {
+  return {name, d, [d, p](Data& to, const PlayerAttribute& pa) { to.*d = pa.*p; },
+          [d, p](const Data& from, PlayerAttribute& pa) { pa.*p = from.*d; }};
+}
+
+// A backpack count, saved under its own key; a backpack without the key saves 0.
+Key Count(const char* name, int Data::*d) {
+  return {name, d,
+          [name, d](Data& to, const PlayerAttribute& pa) {
+            auto it = pa.backpack.find(name);
+            to.*d = it == pa.backpack.end() ? 0 : it->second;
+          },
+          [name, d](const Data& from, PlayerAttribute& pa) { pa.backpack[name] = from.*d; }};
+}
+
+template <class T> Key Other(const char* name, T Data::*d) { return {name, d, nullptr, nullptr}; }
+
 const Key kKeys[] = {
-    {"gameMode", &Data::gameMode},
-    {"playerId", &Data::playerId},
-    {"day", &Data::day},
-    {"time", &Data::time},
-    {"foodCount", &Data::foodCount},
-    {"waterCount", &Data::waterCount},
-    {"medicineCount", &Data::medicineCount},
-    {"materialCount", &Data::materialCount},
-    {"bandageCount", &Data::bandageCount},
-    {"gunCount", &Data::gunCount},
-    {"manualCount", &Data::manualCount},
-    {"glovesCount", &Data::glovesCount},
-    {"lanternCount", &Data::lanternCount},
-    {"manual2Count", &Data::manual2Count},
-    {"hasWounded", &Data::hasWounded},
-    {"hungry", &Data::hungry},
-    {"thirsty", &Data::thirsty},
-    {"injured", &Data::injured},
-    {"sick", &Data::sick},
-    {"ifTakeMedicine", &Data::ifTakeMedicine},
-    {"ifBandageWound", &Data::ifBandageWound},
-    {"ifAutoEat", &Data::ifAutoEat},
-    {"ifAutoDrink", &Data::ifAutoDrink},
-    {"isDie", &Data::isDie},
-    {"goodAndEvil", &Data::goodAndEvil},
-    {"buffs", &Data::buffs},
-    {"gardenLevel", &Data::gardenLevel},
-    {"trapLevel", &Data::trapLevel},
-    {"wellLevel", &Data::wellLevel},
-    {"fenceLevel", &Data::fenceLevel},
-    {"gardenUseCount", &Data::gardenUseCount},
-    {"trapUseCount", &Data::trapUseCount},
-    {"wellUseCount", &Data::wellUseCount},
-    {"gardenGrowthDay", &Data::gardenGrowthDay},
-    {"trapState", &Data::trapState},
-    {"wellgrowthDay", &Data::wellgrowthDay},
-    {"events", &Data::events},
-    {"postEventsId", &Data::postEventsId},
-    {"postEventsDay", &Data::postEventsDay},
-    {"repeatEventIds", &Data::repeatEventIds},
-    {"endEventIds", &Data::endEventIds},
-    {"openEvents", &Data::openEvents},
-    {"openPostEvent", &Data::openPostEvent},
-    {"firstEventId", &Data::firstEventId},
-    {"ifAloneEvent", &Data::ifAloneEvent},
-    {"recordId", &Data::recordId},
+    Survivor("gameMode", &Data::gameMode, &PlayerAttribute::gameMode),
+    Survivor("playerId", &Data::playerId, &PlayerAttribute::playerId),
+    Survivor("day", &Data::day, &PlayerAttribute::day),
+    Survivor("time", &Data::time, &PlayerAttribute::time),
+    Count("foodCount", &Data::foodCount),
+    Count("waterCount", &Data::waterCount),
+    Count("medicineCount", &Data::medicineCount),
+    Count("materialCount", &Data::materialCount),
+    Count("bandageCount", &Data::bandageCount),
+    Count("gunCount", &Data::gunCount),
+    Count("manualCount", &Data::manualCount),
+    Count("glovesCount", &Data::glovesCount),
+    Count("lanternCount", &Data::lanternCount),
+    Count("manual2Count", &Data::manual2Count),
+    Survivor("hasWounded", &Data::hasWounded, &PlayerAttribute::hasWounded),
+    Survivor("hungry", &Data::hungry, &PlayerAttribute::hungry),
+    Survivor("thirsty", &Data::thirsty, &PlayerAttribute::thirsty),
+    Survivor("injured", &Data::injured, &PlayerAttribute::injured),
+    Survivor("sick", &Data::sick, &PlayerAttribute::sick),
+    Survivor("ifTakeMedicine", &Data::ifTakeMedicine, &PlayerAttribute::ifTakeMedicine),
+    Survivor("ifBandageWound", &Data::ifBandageWound, &PlayerAttribute::ifBandageWound),
+    Survivor("ifAutoEat", &Data::ifAutoEat, &PlayerAttribute::ifAutoEat),
+    Survivor("ifAutoDrink", &Data::ifAutoDrink, &PlayerAttribute::ifAutoDrink),
+    Survivor("isDie", &Data::isDie, &PlayerAttribute::isDie),
+    Survivor("goodAndEvil", &Data::goodAndEvil, &PlayerAttribute::goodAndEvil),
+    Survivor("buffs", &Data::buffs, &PlayerAttribute::buffs),
+    Other("gardenLevel", &Data::gardenLevel),
+    Other("trapLevel", &Data::trapLevel),
+    Other("wellLevel", &Data::wellLevel),
+    Other("fenceLevel", &Data::fenceLevel),
+    Other("gardenUseCount", &Data::gardenUseCount),
+    Other("trapUseCount", &Data::trapUseCount),
+    Other("wellUseCount", &Data::wellUseCount),
+    Other("gardenGrowthDay", &Data::gardenGrowthDay),
+    Other("trapState", &Data::trapState),
+    Other("wellgrowthDay", &Data::wellgrowthDay),
+    Other("events", &Data::events),
+    Other("postEventsId", &Data::postEventsId),
+    Other("postEventsDay", &Data::postEventsDay),
+    Other("repeatEventIds", &Data::repeatEventIds),
+    Other("endEventIds", &Data::endEventIds),
+    Other("openEvents", &Data::openEvents),
+    Other("openPostEvent", &Data::openPostEvent),
+    Other("firstEventId", &Data::firstEventId),
+    Other("ifAloneEvent", &Data::ifAloneEvent),
+    Other("recordId", &Data::recordId),
 };
 
 // The shortest decimal that reads back to the same float, so 2.2 is written "2.2";
@@ -408,36 +431,8 @@ SaveAndReload::Extra SaveAndReload::CollectExtra() const {
 Data SaveAndReload::Collect() const {
   const PlayerAttribute& pa = PlayerAttribute::getInstance();
   Data d;
-  d.gameMode = pa.gameMode;
-  d.playerId = pa.playerId;
-  d.day = pa.day;
-  d.time = pa.time;
-  auto count = [&](const char* key) {
-    auto it = pa.backpack.find(key);
-    return it == pa.backpack.end() ? 0 : it->second;
-  };
-  d.foodCount = count("foodCount");
-  d.waterCount = count("waterCount");
-  d.medicineCount = count("medicineCount");
-  d.materialCount = count("materialCount");
-  d.bandageCount = count("bandageCount");
-  d.gunCount = count("gunCount");
-  d.manualCount = count("manualCount");
-  d.glovesCount = count("glovesCount");
-  d.lanternCount = count("lanternCount");
-  d.manual2Count = count("manual2Count");
-  d.hasWounded = pa.hasWounded;
-  d.hungry = pa.hungry;
-  d.thirsty = pa.thirsty;
-  d.injured = pa.injured;
-  d.sick = pa.sick;
-  d.ifTakeMedicine = pa.ifTakeMedicine;
-  d.ifBandageWound = pa.ifBandageWound;
-  d.ifAutoEat = pa.ifAutoEat;
-  d.ifAutoDrink = pa.ifAutoDrink;
-  d.isDie = pa.isDie;
-  d.goodAndEvil = pa.goodAndEvil;
-  d.buffs = pa.buffs;
+  for (const Key& k : kKeys)
+    if (k.collect) k.collect(d, pa);
 
   if (auto* f = On<Facility>(Garden)) d.gardenLevel = f->facilityLevel, d.gardenUseCount = f->useCount;
   if (auto* f = On<Facility>(Trap)) d.trapLevel = f->facilityLevel, d.trapUseCount = f->useCount;
@@ -604,32 +599,8 @@ bool SaveAndReload::ImportText(const std::string& text, std::string& why, int* d
 void SaveAndReload::Restore(const Saved& s) {
   const Data& d = s.data;
   PlayerAttribute& pa = PlayerAttribute::getInstance();
-  pa.gameMode = d.gameMode;
-  pa.playerId = d.playerId;
-  pa.day = d.day;
-  pa.time = d.time;
-  pa.hungry = d.hungry;
-  pa.thirsty = d.thirsty;
-  pa.hasWounded = d.hasWounded;
-  pa.injured = d.injured;
-  pa.sick = d.sick;
-  pa.ifTakeMedicine = d.ifTakeMedicine;
-  pa.ifBandageWound = d.ifBandageWound;
-  pa.ifAutoEat = d.ifAutoEat;
-  pa.ifAutoDrink = d.ifAutoDrink;
-  pa.isDie = d.isDie;
-  pa.goodAndEvil = d.goodAndEvil;
-  pa.backpack["foodCount"] = d.foodCount;
-  pa.backpack["waterCount"] = d.waterCount;
-  pa.backpack["medicineCount"] = d.medicineCount;
-  pa.backpack["materialCount"] = d.materialCount;
-  pa.backpack["bandageCount"] = d.bandageCount;
-  pa.backpack["gunCount"] = d.gunCount;
-  pa.backpack["manualCount"] = d.manualCount;
-  pa.backpack["glovesCount"] = d.glovesCount;
-  pa.backpack["lanternCount"] = d.lanternCount;
-  pa.backpack["manual2Count"] = d.manual2Count;
-  pa.buffs = d.buffs;
+  for (const Key& k : kKeys)
+    if (k.restore) k.restore(d, pa);
 
   auto* gardenF = On<Facility>(Garden);
   auto* trapF = On<Facility>(Trap);

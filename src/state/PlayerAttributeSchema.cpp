@@ -59,25 +59,11 @@ plat::RecordRegistrar<PlayerAttribute> reg(
      plat::Method("IfEnoughTime", &PlayerAttribute::IfEnoughTime),
      plat::Method("needTreatment", &PlayerAttribute::needTreatment)});
 
+// Every declared field by name, straight from the declaration above.
 plat::StateSection survivor("survivor", [](plat::Scene&) -> plat::json {
-  const PlayerAttribute& pa = PlayerAttribute::getInstance();
-  return {{"gameMode", pa.gameMode},
-          {"playerId", pa.playerId},
-          {"day", pa.day},
-          {"time", pa.time},
-          {"backpack", BackpackJson(pa)},
-          {"hasWounded", pa.hasWounded},
-          {"hungry", pa.hungry},
-          {"thirsty", pa.thirsty},
-          {"injured", pa.injured},
-          {"sick", pa.sick},
-          {"ifTakeMedicine", pa.ifTakeMedicine},
-          {"ifBandageWound", pa.ifBandageWound},
-          {"ifAutoEat", pa.ifAutoEat},
-          {"ifAutoDrink", pa.ifAutoDrink},
-          {"isDie", pa.isDie},
-          {"buffs", pa.buffs},
-          {"goodAndEvil", pa.goodAndEvil}};
+  plat::json j = plat::json::object();
+  for (const plat::FieldDesc& f : plat::Schema::FindRecord("PlayerAttribute")->fields) j[f.name] = f.get(Instance());
+  return j;
 });
 
 }  // namespace
