@@ -13,6 +13,7 @@
 
 #include "ContentStats.h"
 #include "Game.h"
+#include "data/ValueCodes.h"
 #include "platform/Resources.h"
 
 #ifndef HOLDOUT_SOURCE_ASSETS
@@ -172,7 +173,7 @@ TEST_F(TableCheck, EachRuleAtItsLineAndColumn) {
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|2,1~2,0,0,0,0,0,0,0,", 5, 29,
        "dataChangeValue: 1 range for 2 dataChangeType codes", false},
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|13,1~2|1~1,0,0,0,0,0,0,0,", 5, 27,
-       "dataChangeType: 13 is not a value code", false},
+       "dataChangeType: 13 is not a value code", true},
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,3|3,1~2|1~1,0,0,0,0,0,0,0,", 5, 27,
        "dataChangeType: code 3 appears twice", false},
       {"choice", 5, "2,0,2,2|清晨的阳光。,继续,4,0,0,,1~2,0,0,0,0,0,0,0,", 5, 25,
@@ -467,3 +468,40 @@ TEST_F(TableCheck, MessagesAreSortedAndFormatted) {
             "assets/Data/player.csv: warning: no survivor with id 1");
   EXPECT_FALSE(HasErrors({{"f", 1, 1, "w", true}}));
 }
+
+// An unknown value code changes nothing in play: the checker points at it as a warning, and the
+// game starts and plays the choice that holds it.
+TEST_F(TableCheck, AnUnknownValueCodeIsAWarningAndTheGamePlays) {
+  Write("choice", ReplaceLine(kValid.at("choice"), 6,
+                              "3,1,1,2|你找到了食物。,离开,4,0,0,77|3,1~2|1~1,1,3~1,0,找到食物,0,1,door~0.5,"));
+  auto msgs = Check();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(FormatMessage(msgs[0]),
+            dir_.string() + "/Data/choice.csv:6:26: warning: dataChangeType: 77 is not a value code");
+  GameOptions opts;
+  opts.assets = HOLDOUT_SOURCE_ASSETS;
+  opts.data = dir_ / "Data";
+  opts.headless = opts.driver = true;
+  Game game;
+  std::vector<std::string> out;
+  int status = 0;
+  EXPECT_TRUE(game.Boot(opts, out, status)) << (out.empty() ? "" : out[0]);
+  plat::Resources::SetDataDir("");
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+}
+
+// The designers' guide lists the value codes the game knows, row for row.
+TEST(ValueCodes, TheGuidesTableIsTheGames) {
+  std::ifstream in(fs::path(HOLDOUT_SOURCE_ASSETS) / ".." / "docs" / "content.md");
+  ASSERT_TRUE(in);
+  std::vector<std::string> rows;
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("### ", 0) == 0) inSection = line.find("Value codes") != std::string::npos;
+    if (inSection && line.rfind("| ", 0) == 0 && line.rfind("| Code ", 0) != 0) rows.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (const ValueCodeRange& r : ValueCodes()) expected.push_back("| " + ValueCodeLabel(r) + " | " + r.changes + " |");
+  EXPECT_EQ(rows, expected);
+}
+

@@ -19,6 +19,7 @@
 #include "data/LoadEventData.h"
 #include "data/LoadPlayerData.h"
 #include "data/LoadRecordData.h"
+#include "data/ValueCodes.h"
 #include "platform/Resources.h"
 
 namespace fs = std::filesystem;
@@ -52,11 +53,6 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 std::string Count(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-bool IsKnownValueCode(int code) {
-  return (code >= 1 && code <= 12) || (code >= 103 && code <= 107) || (code >= 1000 && code <= 1005) || code == 2001 ||
-         code == 2003 || code == 9001;
 }
 
 // Byte offsets of the "|" (or "~") pieces of a cell, parallel to Split().
@@ -384,8 +380,9 @@ void CheckChanges(Checker& ck, const Sheet& ch, size_t i) {
       int code;
       if (!ParseInt(codes[k], code)) {
         ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: entry " + Quote(codes[k]) + " is not an integer");
-      } else if (!IsKnownValueCode(code)) {
-        ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: " + std::to_string(code) + " is not a value code");
+      } else if (!FindValueCode(code)) {
+        // It changes nothing in play: most likely a typo, so it is pointed out, and the game plays.
+        ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: " + std::to_string(code) + " is not a value code", true);
       } else if (!seen.insert(code).second) {
         ck.Report(ch, i, dt, codeOffs[k], "dataChangeType: code " + std::to_string(code) + " appears twice");
       }

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "data/ValueCodes.h"
 #include "state/Numbers.h"
 
 namespace {
 const char* const kKeys[] = {"foodCount", "waterCount",  "medicineCount", "materialCount", "bandageCount",
                              "gunCount",  "manualCount", "glovesCount",   "lanternCount",  "manual2Count"};
-constexpr int kBuffCodes[] = {2001, 2003};
 
 // A restored save may carry a backpack without some key; it counts as 0 here.
 int Held(const OrderedMap<std::string, int>& backpack, const char* key) {
@@ -51,40 +51,46 @@ void PlayerAttribute::InitAttribute() {
 const char* PlayerAttribute::BackpackKey(int type) { return type >= 3 && type <= 12 ? kKeys[type - 3] : nullptr; }
 
 void PlayerAttribute::ChangeValue(int type, int value) {
-  if (type == 1) {
-    day = WrapAdd(day, value);
-  } else if (type == 2) {
-    time = WrapAdd(time, value);
-  } else if (type >= 3 && type <= 12) {
-    int& count = backpack[BackpackKey(type)];
-    count = WrapAdd(count, value);
-    if ((type == 3 || type == 4) && count < 0) count = 0;  // food and water never go below 0
-  } else if (type >= 103 && type <= 107) {
-    int& count = backpack[BackpackKey(type - 100)];
-    float factor = static_cast<float>(value) / 100.0f + 1.0f;
-    float product = factor * static_cast<float>(count);
-    count = RoundHalfEven(product);
-  } else if (type == 1000) {
-    isDie = value != 0;
-  } else if (type == 1001 || type == 1002) {
-    float& severity = type == 1001 ? injured : sick;
-    severity += static_cast<float>(value);
-    if (severity < 0) severity = 0;
-  } else if (type == 1003) {
-    hasWounded = value != 0;
-  } else if (type == 1004) {
-    if (hungry < value) hungry = value;
-  } else if (type == 1005) {
-    if (thirsty < value) thirsty = value;
-  } else if (std::find(std::begin(kBuffCodes), std::end(kBuffCodes), type) != std::end(kBuffCodes)) {
-    if (value == 1) {
-      buffs.push_back(type);
-    } else {
-      auto it = std::find(buffs.begin(), buffs.end(), type);
-      if (it != buffs.end()) buffs.erase(it);
+  const ValueCodeRange* code = FindValueCode(type);
+  if (!code) return;
+  switch (code->kind) {
+    case ValueKind::Day: day = WrapAdd(day, value); break;
+    case ValueKind::Hours: time = WrapAdd(time, value); break;
+    case ValueKind::Count: {
+      int& count = backpack[BackpackKey(type)];
+      count = WrapAdd(count, value);
+      if ((type == 3 || type == 4) && count < 0) count = 0;  // food and water never go below 0
+      break;
     }
-  } else if (type == 9001) {
-    goodAndEvil = WrapAdd(goodAndEvil, value);
+    case ValueKind::Percent: {
+      int& count = backpack[BackpackKey(type - 100)];
+      float factor = static_cast<float>(value) / 100.0f + 1.0f;
+      float product = factor * static_cast<float>(count);
+      count = RoundHalfEven(product);
+      break;
+    }
+    case ValueKind::Death: isDie = value != 0; break;
+    case ValueKind::Severity: {
+      float& severity = type == 1001 ? injured : sick;
+      severity += static_cast<float>(value);
+      if (severity < 0) severity = 0;
+      break;
+    }
+    case ValueKind::Wound: hasWounded = value != 0; break;
+    case ValueKind::Need: {
+      int& need = type == 1004 ? hungry : thirsty;
+      if (need < value) need = value;
+      break;
+    }
+    case ValueKind::Buff:
+      if (value == 1) {
+        buffs.push_back(type);
+      } else {
+        auto it = std::find(buffs.begin(), buffs.end(), type);
+        if (it != buffs.end()) buffs.erase(it);
+      }
+      break;
+    case ValueKind::Moral: goodAndEvil = WrapAdd(goodAndEvil, value); break;
   }
 }
 

@@ -1,9 +1,7 @@
 // The survivor's one shared record and the value-code operations that change and test it.
 //
-// Value codes: 1 day, 2 hours, 3..12 backpack counts, 103..107 percentage changes of
-// the five basic counts, 1000..1005 death, injury, sickness, wound, hunger, thirst,
-// 2001 and 2003 buffs, 9001 moral score. Any other code changes nothing, passes
-// IfEnoughResource and fails needTreatment.
+// The value codes and what each changes are the table of data/ValueCodes.h. Any other code
+// changes nothing, passes IfEnoughResource and fails needTreatment.
 #pragma once
 #include <string>
 #include <vector>
