@@ -1,4 +1,4 @@
-// The content checker: tables first, then the scene file and the resources it names.
+// The content checker: the tables and the scene file in one run, then the resources the scene names.
 #include "Check.h"
 
 #include <iostream>
@@ -38,14 +38,18 @@ int RunCheck(const std::vector<std::string>& args) {
   auto msgs = CheckTables(dataDir, o.assets);
   bool bad = HasErrors(msgs);
   for (auto& m : msgs) std::cout << FormatMessage(m) << '\n';
-  if (bad) return 1;
 
   // The scene: structure, components, fields, references, then the pictures and clips it names.
+  // On tables the game cannot play it is built and checked but not started.
   plat::Scene scene;
   plat::Scene::SetCurrent(&scene);
-  auto errors = plat::SceneLoader::Load(scene, o.scene);
+  plat::SceneOrigins origins;
+  auto errors = plat::SceneLoader::Load(scene, o.scene, {.awake = !bad, .origins = &origins});
   for (auto& e : errors) std::cout << e << '\n';
-  if (!errors.empty()) return 1;
+  if (!errors.empty()) {
+    plat::Scene::SetCurrent(nullptr);
+    return 1;
+  }
   int successDay = 60;
   for (auto* c : scene.Components("OverDay"))
     if (const plat::FieldDesc* f = c->typeDesc->FindField("successDay")) successDay = f->get(c).get<int>();
@@ -53,7 +57,17 @@ int RunCheck(const std::vector<std::string>& args) {
   int missing = 0;
   std::map<std::filesystem::path, std::string> refusals;
   for (auto* c : scene.Components()) {
-    std::string where = o.scene + ": " + plat::PathOf(c->gameObject) + ": ";
+    // The file and line that name the picture or clip, else those of the component.
+    auto where = [&](const char* field) {
+      auto it = origins.components.find(c);
+      std::string at = o.scene;
+      if (it != origins.components.end()) {
+        auto f = it->second.fieldLines.find(field);
+        int line = f != it->second.fieldLines.end() ? f->second : it->second.line;
+        at = it->second.file + (line > 0 ? ":" + std::to_string(line) : "");
+      }
+      return at + ": " + plat::PathOf(c->gameObject) + ": ";
+    };
     std::string why;
     if (auto* img = dynamic_cast<plat::Image*>(c); img && !img->sprite().empty()) {
       auto file = plat::Resources::Resolve(img->sprite(), plat::Resources::PictureExts(), why);
@@ -68,7 +82,7 @@ int RunCheck(const std::vector<std::string>& args) {
         why = known->second;
       }
       if (!file || !why.empty()) {
-        std::cout << where << "Image.sprite: "
+        std::cout << where("sprite") << "Image.sprite: "
                   << (why.empty() ? "no picture " + img->sprite()
                                   : "picture " + img->sprite() + " cannot be drawn: " + why)
                   << '\n';
@@ -77,7 +91,7 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     if (auto* a = dynamic_cast<plat::AudioSource*>(c); a && !a->clip.empty()) {
       if (!plat::Resources::Resolve(a->clip, plat::Resources::AudioExts(), why)) {
-        std::cout << where << "AudioSource.clip: "
+        std::cout << where("clip") << "AudioSource.clip: "
                   << (why.empty() ? "no clip " + a->clip : "clip " + a->clip + " cannot be used: " + why) << '\n';
         ++missing;
       }
@@ -86,11 +100,15 @@ int RunCheck(const std::vector<std::string>& args) {
   // A control drawn fainter than the game lets a player tap would never take a tap.
   for (auto* obj : scene.AllObjects())
     if (plat::Scene::HasTapHandler(obj) && plat::Scene::GraphicAlpha(obj) < plat::Scene::kVisibleAlpha) {
-      std::cout << o.scene << ": " << plat::PathOf(obj) << ": alpha: a control fainter than "
-                << plat::Scene::kVisibleAlpha << " takes no taps\n";
+      auto it = origins.objects.find(obj);
+      std::string at = it == origins.objects.end()
+                           ? o.scene
+                           : it->second.file + (it->second.line > 0 ? ":" + std::to_string(it->second.line) : "");
+      std::cout << at << ": " << plat::PathOf(obj) << ": alpha: a control fainter than " << plat::Scene::kVisibleAlpha
+                << " takes no taps\n";
       ++missing;
     }
-  if (stats) { PrintContentStats(std::cout, dataDir, successDay); }
+  if (stats && !bad) { PrintContentStats(std::cout, dataDir, successDay); }
   plat::Scene::SetCurrent(nullptr);
-  return missing ? 1 : 0;
+  return bad || missing ? 1 : 0;
 }

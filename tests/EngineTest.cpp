@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/Component.h"
 #include "platform/Input.h"
+#include "platform/JsonLines.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
@@ -61,20 +64,20 @@ TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
     const char* json;
     const char* expected;
   } cases[] = {
-      {R"({"objects":[{"name":"A","components":{"Nope":{}}}]})", "test.json: A: Nope: unknown component"},
+      {R"({"objects":[{"name":"A","components":{"Nope":{}}}]})", "test.json:1: A: Nope: unknown component"},
       {R"({"objects":[{"name":"A","components":{"Probe":{"lable":"x"}}}]})",
-       "test.json: A: Probe.lable: unknown field"},
+       "test.json:1: A: Probe.lable: unknown field"},
       {R"({"objects":[{"name":"A","components":{"Probe":{"label":3}}}]})",
-       "test.json: A: Probe.label: expected a text, got 3"},
+       "test.json:1: A: Probe.label: expected a text, got 3"},
       {R"({"objects":[{"name":"A","components":{"Probe":{"Other":"B/C"}}}]})",
-       "test.json: A: Probe.Other: no object at path B/C"},
+       "test.json:1: A: Probe.Other: no object at path B/C"},
       {R"({"objects":[{"name":"A","onTap":"Probe.Jump","components":{"Probe":{}}}]})",
-       "test.json: A: onTap: unknown operation Probe.Jump"},
+       "test.json:1: A: onTap: unknown operation Probe.Jump"},
       {R"({"objects":[{"name":"A","onTap":"Probe.Tap"}]})",
-       "test.json: A: onTap: Probe.Tap: no Probe on this object (give a target)"},
-      {R"({"objects":[{"name":"A","colour":"red"}]})", "test.json: A: colour: unknown key"},
+       "test.json:1: A: onTap: Probe.Tap: no Probe on this object (give a target)"},
+      {R"({"objects":[{"name":"A","colour":"red"}]})", "test.json:1: A: colour: unknown key"},
       {R"({"objects":[{"name":"P","children":[{"name":"A","onTap":{"call":"Probe.Add","args":[1]},"components":{"Probe":{}}}]}]})",
-       "test.json: P/A: onTap: Probe.Add takes 2 argument(s), got 1"},
+       "test.json:1: P/A: onTap: Probe.Add takes 2 argument(s), got 1"},
   };
   for (const auto& c : cases) {
     plat::Scene s;
@@ -510,4 +513,64 @@ TEST(RandomSource, SeededDrawsAreOurOwnAndStayInTheirRange) {
   plat::Random::ClearQueue();
   plat::Random::Seed(1);
   EXPECT_EQ(plat::Random::Range(0, 100), 28) << "the game's source uses the same algorithm";
+}
+
+// A scene in parts: each error names the part or template file that holds the object (with its
+// extension) and the line of the key at fault, comments and blank lines counted.
+TEST(SceneLoader, ErrorsNameThePartFileAndTheLine) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("holdout-parts-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Scenes" / "parts");
+  fs::create_directories(dir / "Prefabs");
+  std::ofstream(dir / "Scenes" / "main.json") << R"({
+  // the board comes from its own file
+  "templates": ["Card"],
+  "objects": [
+    {"name": "Root", "children": [{"include": "Scenes/parts/Board"}]},
+    {"name": "Tail",
+     "onTap": [{"call": "Probe.Tap", "target": "Nowhere"}]}
+  ]
+})";
+  std::ofstream(dir / "Scenes" / "parts" / "Board.json") << R"(/* the board */
+{"name": "Board",
+ "components": {
+   "Probe": {
+     "lable": "x"}},
+ "children": [
+   {"name": "Slot",
+    "rect": {"pos": [0, 0],
+             "sise": [1, 1]}}]})";
+  std::ofstream(dir / "Prefabs" / "Card.json") << R"({"name": "Card",
+
+  "colour": "red"})";
+  plat::Resources::SetRoot(dir);
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  auto errors = plat::SceneLoader::Load(s, "Scenes/main");
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+  fs::remove_all(dir);
+  std::sort(errors.begin(), errors.end());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "Prefabs/Card.json:3: __templates/Card: colour: unknown key",
+                        "Scenes/main.json:7: Tail: onTap.target: no object at path Nowhere",
+                        "Scenes/parts/Board.json:5: Root/Board: Probe.lable: unknown field",
+                        "Scenes/parts/Board.json:9: Root/Board/Slot: rect.sise: unknown key",
+                    }));
+}
+
+TEST(JsonLines, EveryValueHasTheLineItStartsOn) {
+  plat::JsonLines lines(R"({"a": 1, // one
+"b": [2,
+  {"c": "x\"y"}],
+/* two
+   lines */ "d/e~": {}
+})");
+  struct Case {
+    const char* pointer;
+    int line;
+  } cases[] = {{"", 1},     {"/a", 1},     {"/b", 2},      {"/b/0", 2},
+               {"/b/1", 3}, {"/b/1/c", 3}, {"/d~1e~0", 5}, {"/b/1/c/deeper", 3},
+               {"/nope", 1}};
+  for (const auto& c : cases) EXPECT_EQ(lines.Line(c.pointer), c.line) << c.pointer;
+  EXPECT_EQ(plat::JsonLines("").Line("/a"), 0) << "nothing scanned, no line";
 }

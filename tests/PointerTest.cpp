@@ -99,7 +99,7 @@ TEST(Pointer, TheCheckerReportsAControlTooFaintToTap) {
   fs::remove_all(dir);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out,
-            "Scenes/faint: Dim: alpha: a control fainter than 0.5 takes no taps\n"
-            "Scenes/faint: Faded: alpha: a control fainter than 0.5 takes no taps\n")
+            "Scenes/faint.json:3: Dim: alpha: a control fainter than 0.5 takes no taps\n"
+            "Scenes/faint.json:6: Faded: alpha: a control fainter than 0.5 takes no taps\n")
       << "a group that starts clear may fade in; the control's own picture or label may not be that faint";
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "Check.h"
 #include "ContentStats.h"
 #include "Game.h"
 #include "data/ValueCodes.h"
@@ -505,3 +506,33 @@ TEST(ValueCodes, TheGuidesTableIsTheGames) {
   EXPECT_EQ(rows, expected);
 }
 
+// One run of the checker reports the tables' problems and the scene's together, each scene
+// problem at the part file and line that hold it, a missing picture at the line that names it.
+TEST_F(TableCheck, TheCheckerReportsTablesAndSceneInOneRun) {
+  Write("record", ReplaceLine(kValid.at("record"), 1, "id,mode,record,happenDaySolt,weight,repeatable,"));
+  fs::create_directories(dir_ / "Scenes" / "parts");
+  std::ofstream(dir_ / "Scenes" / "typo.json") << "{\"objects\": [\n  {\"name\": \"A\",\n   \"colour\": \"red\"}]}";
+  std::ofstream(dir_ / "Scenes" / "pictures.json") << R"({"objects": [{"include": "Scenes/parts/Board"}]})";
+  std::ofstream(dir_ / "Scenes" / "parts" / "Board.json") << "{\"name\": \"Board\",\n \"components\": {\"Image\":\n"
+                                                             "   {\"sprite\": \"Sprites/nope\"}}}";
+  const std::string tableError = dir_.string() + "/Data/record.csv:1:1: no column happenDaySlot";
+  struct Case {
+    const char* scene;
+    std::string sceneError;
+  } cases[] = {
+      {"Scenes/typo", "Scenes/typo.json:3: A: colour: unknown key\n"},
+      {"Scenes/pictures", "Scenes/parts/Board.json:3: Board: Image.sprite: no picture Sprites/nope\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    testing::internal::CaptureStdout();
+    int status = RunCheck({"--assets", dir_.string(), "--data", (dir_ / "Data").string(), "--scene", c.scene});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    size_t table = out.find(tableError), scene = out.find(c.sceneError);
+    EXPECT_NE(table, std::string::npos) << out;
+    EXPECT_EQ(scene, out.size() - c.sceneError.size()) << "the scene's problem, after the tables': " << out;
+  }
+  plat::Resources::SetDataDir("");
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+}

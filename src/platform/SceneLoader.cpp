@@ -2,6 +2,7 @@
 #include "platform/SceneLoader.h"
 
 #include "platform/Component.h"
+#include "platform/JsonLines.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -19,6 +20,7 @@ struct PendingComponent {
   GameObject* obj;
   GameObject* prefabRoot;
   std::string file;
+  std::string ptr;  // of the fields object in its file
 };
 
 struct PendingTap {
@@ -26,30 +28,64 @@ struct PendingTap {
   size_t index;
   GameObject* prefabRoot;
   std::string file;
+  std::string ptr;  // of the binding in its file
 };
+
+// A resource path as the designer finds the file: "Scenes/parts/Board" is Scenes/parts/Board.json.
+std::string FileName(const std::string& resPath) {
+  auto p = Resources::Resolve(resPath, {".csv", ".txt", ".json"});
+  if (!p) return resPath;
+  std::string ext = p->extension().string();
+  if (resPath.size() >= ext.size() && resPath.compare(resPath.size() - ext.size(), ext.size(), ext) == 0)
+    return resPath;
+  return resPath + ext;
+}
 
 class Builder {
  public:
-  Builder(Scene& s, std::vector<std::string>& errors) : scene_(s), errors_(errors) {}
+  Builder(Scene& s, std::vector<std::string>& errors, SceneOrigins* origins = nullptr)
+      : scene_(s), errors_(errors), origins_(origins) {}
 
-  void Error(const std::string& file, GameObject* o, const std::string& key, const std::string& msg) {
+  // `ptr` is the JSON pointer, in `file`, of the value at fault: the message gives its line.
+  void Error(const std::string& file, const std::string& ptr, GameObject* o, const std::string& key,
+             const std::string& msg) {
     std::string path = o ? PathOf(o) : "";
     if (path.empty() && o) path = o->name;
-    errors_.push_back(file + ": " + (path.empty() ? "(top)" : path) + ": " + key + ": " + msg);
+    errors_.push_back(Where(file, ptr) + ": " + (path.empty() ? "(top)" : path) + ": " + key + ": " + msg);
   }
 
-  std::optional<ojson> ParseFile(const std::string& resPath, const std::string& from, GameObject* at) {
+  int Line(const std::string& file, const std::string& ptr) const {
+    auto it = lines_.find(file);
+    return it == lines_.end() ? 0 : it->second.Line(ptr);
+  }
+
+  std::string Where(const std::string& file, const std::string& ptr) const {
+    int line = Line(file, ptr);
+    return line > 0 ? file + ":" + std::to_string(line) : file;
+  }
+
+  // Parses a JSON text (comments allowed) and keeps where its values are for the messages.
+  std::optional<ojson> ParseText(const std::string& text, const std::string& file) {
+    try {
+      ojson j = ojson::parse(text, nullptr, true, true);
+      lines_.emplace(file, JsonLines(text));
+      return j;
+    } catch (const std::exception& e) {
+      errors_.push_back(file + ": (top): json: " + e.what());
+      return std::nullopt;
+    }
+  }
+
+  // Returns the parsed file and sets `file` to its name with the extension.
+  std::optional<ojson> ParseFile(const std::string& resPath, const std::string& from, const std::string& fromPtr,
+                                 GameObject* at, std::string& file) {
     auto text = Resources::LoadText(resPath);
     if (!text) {
-      Error(from, at, "include", "cannot read " + resPath);
+      Error(from, fromPtr, at, "include", "cannot read " + resPath);
       return std::nullopt;
     }
-    try {
-      return ojson::parse(*text, nullptr, true, true);
-    } catch (const std::exception& e) {
-      Error(resPath, nullptr, "json", e.what());
-      return std::nullopt;
-    }
+    file = FileName(resPath);
+    return ParseText(*text, file);
   }
 
   static bool Vec2Of(const ojson& j, Vec2& out) {
@@ -58,8 +94,8 @@ class Builder {
     return true;
   }
 
-  void ReadRect(const ojson& r, GameObject* o, const std::string& file) {
-    if (!r.is_object()) return Error(file, o, "rect", "expected an object");
+  void ReadRect(const ojson& r, GameObject* o, const std::string& file, const std::string& ptr) {
+    if (!r.is_object()) return Error(file, ptr, o, "rect", "expected an object");
     for (auto it = r.begin(); it != r.end(); ++it) {
       const std::string& k = it.key();
       Vec2 v;
@@ -72,7 +108,7 @@ class Builder {
         continue;
       }
       if (!Vec2Of(it.value(), v)) {
-        Error(file, o, "rect." + k, "expected [x, y]");
+        Error(file, JsonLines::Child(ptr, k), o, "rect." + k, "expected [x, y]");
         continue;
       }
       if (k == "anchorMin")
@@ -88,11 +124,13 @@ class Builder {
       else if (k == "size")
         o->sizeDelta = v;
       else
-        Error(file, o, "rect." + k, "unknown key");
+        Error(file, JsonLines::Child(ptr, k), o, "rect." + k, "unknown key");
     }
   }
 
-  void ReadTaps(const ojson& t, GameObject* o, GameObject* prefabRoot, const std::string& file) {
+  void ReadTaps(const ojson& t, GameObject* o, GameObject* prefabRoot, const std::string& file,
+                const std::string& tapsPtr) {
+    std::string ptr = tapsPtr;
     auto add = [&](const ojson& e) {
       TapBinding b;
       std::string call;
@@ -101,74 +139,83 @@ class Builder {
       } else if (e.is_object()) {
         for (auto it = e.begin(); it != e.end(); ++it)
           if (it.key() != "call" && it.key() != "target" && it.key() != "args")
-            Error(file, o, "onTap." + it.key(), "unknown key");
+            Error(file, JsonLines::Child(ptr, it.key()), o, "onTap." + it.key(), "unknown key");
         if (!e.contains("call") || !e["call"].is_string())
-          return Error(file, o, "onTap", "needs \"call\": \"Component.Operation\"");
+          return Error(file, ptr, o, "onTap", "needs \"call\": \"Component.Operation\"");
         call = e["call"].get<std::string>();
         if (e.contains("target")) {
-          if (!e["target"].is_string()) return Error(file, o, "onTap.target", "expected an object path");
+          if (!e["target"].is_string())
+            return Error(file, JsonLines::Child(ptr, "target"), o, "onTap.target", "expected an object path");
           b.targetPath = e["target"].get<std::string>();
         }
         if (e.contains("args")) {
-          if (!e["args"].is_array()) return Error(file, o, "onTap.args", "expected a list");
+          if (!e["args"].is_array())
+            return Error(file, JsonLines::Child(ptr, "args"), o, "onTap.args", "expected a list");
           b.argsJson = e["args"].dump();
         }
       } else {
-        return Error(file, o, "onTap", "expected \"Component.Operation\" or an object");
+        return Error(file, ptr, o, "onTap", "expected \"Component.Operation\" or an object");
       }
       size_t dot = call.find('.');
-      if (dot == std::string::npos) return Error(file, o, "onTap", "expected Component.Operation, got " + call);
+      if (dot == std::string::npos) return Error(file, ptr, o, "onTap", "expected Component.Operation, got " + call);
       b.component = call.substr(0, dot);
       b.method = call.substr(dot + 1);
       const TypeDesc* td = Schema::FindComponent(b.component);
-      if (!td) return Error(file, o, "onTap", "unknown component " + b.component);
+      if (!td) return Error(file, ptr, o, "onTap", "unknown component " + b.component);
       size_t given = b.argsJson.empty() ? 0 : ojson::parse(b.argsJson).size();
       const MethodDesc* md = td->FindMethod(b.method, given);
       if (!md) md = td->FindMethod(b.method);
-      if (!md) return Error(file, o, "onTap", "unknown operation " + call);
+      if (!md) return Error(file, ptr, o, "onTap", "unknown operation " + call);
       if (given != md->argc)
-        return Error(file, o, "onTap",
+        return Error(file, ptr, o, "onTap",
                      call + " takes " + std::to_string(md->argc) + " argument(s), got " + std::to_string(given));
       o->onTap.push_back(b);
-      taps_.push_back({o, o->onTap.size() - 1, prefabRoot, file});
+      taps_.push_back({o, o->onTap.size() - 1, prefabRoot, file, ptr});
     };
     if (t.is_array()) {
-      for (auto& e : t) add(e);
+      for (size_t n = 0; n < t.size(); ++n) {
+        ptr = JsonLines::Child(tapsPtr, n);
+        add(t[n]);
+      }
     } else {
       add(t);
     }
   }
 
   GameObject* BuildObject(const ojson& j, GameObject* parent, GameObject* prefabRoot, const std::string& file,
-                          int depth = 0) {
+                          const std::string& ptr, int depth = 0) {
     if (depth > 64) {
-      Error(file, parent, "children", "nesting too deep (an include loop?)");
+      Error(file, ptr, parent, "children", "nesting too deep (an include loop?)");
       return nullptr;
     }
     if (!j.is_object()) {
-      Error(file, parent, "children", "expected an object");
+      Error(file, ptr, parent, "children", "expected an object");
       return nullptr;
     }
     if (j.contains("include")) {
       if (!j["include"].is_string()) {
-        Error(file, parent, "include", "expected a resource path");
+        Error(file, JsonLines::Child(ptr, "include"), parent, "include", "expected a resource path");
         return nullptr;
       }
       std::string inc = j["include"].get<std::string>();
-      auto sub = ParseFile(inc, file, parent);
+      std::string incFile;
+      auto sub = ParseFile(inc, file, JsonLines::Child(ptr, "include"), parent, incFile);
       if (!sub) return nullptr;
       GameObject* last = nullptr;
       if (sub->is_array()) {
-        for (auto& e : *sub) last = BuildObject(e, parent, prefabRoot, inc, depth + 1);
+        for (size_t n = 0; n < sub->size(); ++n)
+          last = BuildObject((*sub)[n], parent, prefabRoot, incFile, JsonLines::Child("", n), depth + 1);
       } else {
-        last = BuildObject(*sub, parent, prefabRoot, inc, depth + 1);
+        last = BuildObject(*sub, parent, prefabRoot, incFile, "", depth + 1);
       }
       return last;
     }
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    if (name.empty()) Error(file, parent, "name", "every object needs a name");
-    if (name.find('/') != std::string::npos) Error(file, parent, "name", "a name cannot hold '/': " + name);
+    if (name.empty()) Error(file, ptr, parent, "name", "every object needs a name");
+    if (name.find('/') != std::string::npos)
+      Error(file, JsonLines::Child(ptr, "name"), parent, "name", "a name cannot hold '/': " + name);
     GameObject* o = scene_.CreateObject(name, parent);
+    if (origins_) origins_->objects[o] = {file, Line(file, ptr)};
     if (!prefabRoot && pendingRootOfTemplate_) {
       prefabRoot = o;
       pendingRootOfTemplate_ = false;
@@ -177,54 +224,57 @@ class Builder {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const ojson& v = it.value();
+      const std::string at = JsonLines::Child(ptr, k);
       if (k == "name" || k == "comment" || k == "//") continue;
       if (k == "tag") {
         if (v.is_string())
           o->tag = v.get<std::string>();
         else
-          Error(file, o, "tag", "expected a text");
+          Error(file, at, o, "tag", "expected a text");
       } else if (k == "active") {
         if (v.is_boolean())
           o->SetActive(v.get<bool>());
         else
-          Error(file, o, "active", "expected true or false");
+          Error(file, at, o, "active", "expected true or false");
       } else if (k == "scale") {
         if (v.is_number())
           o->SetScale(v.get<float>());
         else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
           o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
         else
-          Error(file, o, "scale", "expected a number or [x, y, z]");
+          Error(file, at, o, "scale", "expected a number or [x, y, z]");
       } else if (k == "rect") {
-        ReadRect(v, o, file);
+        ReadRect(v, o, file, at);
       } else if (k == "components") {
         if (!v.is_object()) {
-          Error(file, o, "components", "expected an object of component name to fields");
+          Error(file, at, o, "components", "expected an object of component name to fields");
           continue;
         }
         for (auto c = v.begin(); c != v.end(); ++c) {
+          const std::string cat = JsonLines::Child(at, c.key());
           const TypeDesc* td = Schema::FindComponent(c.key());
           if (!td) {
-            Error(file, o, c.key(), "unknown component");
+            Error(file, cat, o, c.key(), "unknown component");
             continue;
           }
           if (!c.value().is_object()) {
-            Error(file, o, c.key(), "expected an object of fields");
+            Error(file, cat, o, c.key(), "expected an object of fields");
             continue;
           }
           Component* comp = o->AddComponent(td->create());
-          comps_.push_back({comp, td, c.value(), o, prefabRoot, file});
+          comps_.push_back({comp, td, c.value(), o, prefabRoot, file, cat});
         }
       } else if (k == "onTap") {
-        ReadTaps(v, o, prefabRoot, file);
+        ReadTaps(v, o, prefabRoot, file, at);
       } else if (k == "children") {
         if (!v.is_array()) {
-          Error(file, o, "children", "expected a list");
+          Error(file, at, o, "children", "expected a list");
           continue;
         }
-        for (auto& c : v) BuildObject(c, o, prefabRoot, file, depth + 1);
+        for (size_t n = 0; n < v.size(); ++n)
+          BuildObject(v[n], o, prefabRoot, file, JsonLines::Child(at, n), depth + 1);
       } else {
-        Error(file, o, k, "unknown key");
+        Error(file, at, o, k, "unknown key");
       }
     }
     return o;
@@ -235,17 +285,24 @@ class Builder {
     for (auto& p : comps_) {
       FieldContext ctx{&scene_, p.obj, p.prefabRoot};
       for (auto it = p.fields.begin(); it != p.fields.end(); ++it) {
+        const std::string at = JsonLines::Child(p.ptr, it.key());
         const FieldDesc* f = p.type->FindField(it.key());
         if (!f) {
-          Error(p.file, p.obj, p.type->name + "." + it.key(), "unknown field");
+          Error(p.file, at, p.obj, p.type->name + "." + it.key(), "unknown field");
           continue;
         }
         if (!f->set) {
-          Error(p.file, p.obj, p.type->name + "." + it.key(), "cannot be set");
+          Error(p.file, at, p.obj, p.type->name + "." + it.key(), "cannot be set");
           continue;
         }
         std::string err = f->set(p.comp, nlohmann::json::parse(it.value().dump()), ctx);
-        if (!err.empty()) Error(p.file, p.obj, p.type->name + "." + it.key(), err);
+        if (!err.empty()) Error(p.file, at, p.obj, p.type->name + "." + it.key(), err);
+      }
+      if (origins_) {
+        ComponentOrigin& origin = origins_->components[p.comp];
+        origin = {p.file, Line(p.file, p.ptr), {}};
+        for (auto it = p.fields.begin(); it != p.fields.end(); ++it)
+          origin.fieldLines[it.key()] = Line(p.file, JsonLines::Child(p.ptr, it.key()));
       }
       if (queueAwake) scene_.QueueAwake(p.comp);
     }
@@ -253,7 +310,7 @@ class Builder {
       TapBinding& b = t.obj->onTap[t.index];
       if (b.targetPath.empty()) {
         if (!t.obj->GetComponentByType(b.component))
-          Error(t.file, t.obj, "onTap",
+          Error(t.file, t.ptr, t.obj, "onTap",
                 b.component + "." + b.method + ": no " + b.component + " on this object (give a target)");
         continue;
       }
@@ -261,12 +318,13 @@ class Builder {
       GameObject* g = nullptr;
       std::string err = ResolveObjectRef(nlohmann::json(b.targetPath), ctx, g);
       if (!err.empty()) {
-        Error(t.file, t.obj, "onTap.target", err);
+        Error(t.file, JsonLines::Child(t.ptr, "target"), t.obj, "onTap.target", err);
         continue;
       }
       b.target = g;
       if (!g->GetComponentByType(b.component))
-        Error(t.file, t.obj, "onTap.target", "no " + b.component + " on " + b.targetPath);
+        Error(t.file, JsonLines::Child(t.ptr, "target"), t.obj, "onTap.target",
+              "no " + b.component + " on " + b.targetPath);
     }
     comps_.clear();
     taps_.clear();
@@ -275,7 +333,7 @@ class Builder {
   GameObject* BuildTemplate(const Prefab& p, GameObject* parent) {
     pendingRootOfTemplate_ = true;
     lastTemplateRoot_ = nullptr;
-    BuildObject(p.tree, parent, nullptr, p.file);
+    BuildObject(p.tree, parent, nullptr, p.file, p.pointer);
     pendingRootOfTemplate_ = false;
     return lastTemplateRoot_;
   }
@@ -283,6 +341,8 @@ class Builder {
  private:
   Scene& scene_;
   std::vector<std::string>& errors_;
+  SceneOrigins* origins_;
+  std::unordered_map<std::string, JsonLines> lines_;  // by file
   std::vector<PendingComponent> comps_;
   std::vector<PendingTap> taps_;
   bool pendingRootOfTemplate_ = false;
@@ -291,55 +351,61 @@ class Builder {
 
 }  // namespace
 
-std::vector<std::string> SceneLoader::Load(Scene& scene, const std::string& resPath) {
+std::vector<std::string> SceneLoader::Load(Scene& scene, const std::string& resPath, const SceneLoadOptions& options) {
   auto text = Resources::LoadText(resPath);
   if (!text) return {resPath + ": (top): file: cannot read the scene file"};
-  return LoadText(scene, *text, resPath);
+  return LoadText(scene, *text, FileName(resPath), options);
 }
 
-std::vector<std::string> SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& file) {
+std::vector<std::string> SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& file,
+                                               const SceneLoadOptions& options) {
   std::vector<std::string> errors;
-  Builder b(scene, errors);
-  ojson doc;
-  try {
-    doc = ojson::parse(text, nullptr, true, true);
-  } catch (const std::exception& e) { return {file + ": (top): json: " + e.what()}; }
+  Builder b(scene, errors, options.origins);
+  std::optional<ojson> parsed = b.ParseText(text, file);
+  if (!parsed) return errors;
+  const ojson& doc = *parsed;
   if (!doc.is_object()) return {file + ": (top): json: expected an object"};
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "templates" && it.key() != "objects" && it.key() != "comment")
-      b.Error(file, nullptr, it.key(), "unknown key");
+      b.Error(file, JsonLines::Child("", it.key()), nullptr, it.key(), "unknown key");
   // Templates: names of files under Prefabs/, or inline trees by name.
   if (doc.contains("templates")) {
     const auto& t = doc["templates"];
-    auto addTemplate = [&](const std::string& name, const ojson& tree, const std::string& tfile) {
+    auto addTemplate = [&](const std::string& name, const ojson& tree, const std::string& tfile,
+                           const std::string& pointer) {
       auto p = std::make_shared<Prefab>();
       p->name = name;
       p->file = tfile;
+      p->pointer = pointer;
       p->tree = tree;
       scene.AddPrefab(p);
     };
     if (t.is_array()) {
-      for (auto& n : t) {
-        if (!n.is_string()) {
-          b.Error(file, nullptr, "templates", "expected template names");
+      for (size_t n = 0; n < t.size(); ++n) {
+        const std::string at = JsonLines::Child("/templates", n);
+        if (!t[n].is_string()) {
+          b.Error(file, at, nullptr, "templates", "expected template names");
           continue;
         }
-        std::string res = "Prefabs/" + n.get<std::string>();
-        auto tree = b.ParseFile(res, file, nullptr);
-        if (tree) addTemplate(n.get<std::string>(), *tree, res);
+        std::string tfile;
+        auto tree = b.ParseFile("Prefabs/" + t[n].get<std::string>(), file, at, nullptr, tfile);
+        if (tree) addTemplate(t[n].get<std::string>(), *tree, tfile, "");
       }
     } else if (t.is_object()) {
-      for (auto it = t.begin(); it != t.end(); ++it) addTemplate(it.key(), it.value(), file);
+      for (auto it = t.begin(); it != t.end(); ++it)
+        addTemplate(it.key(), it.value(), file, JsonLines::Child("/templates", it.key()));
     } else {
-      b.Error(file, nullptr, "templates", "expected a list of names or an object");
+      b.Error(file, "/templates", nullptr, "templates", "expected a list of names or an object");
     }
   }
   if (!doc.contains("objects") || !doc["objects"].is_array()) {
-    b.Error(file, nullptr, "objects", "expected a list of objects");
+    b.Error(file, "/objects", nullptr, "objects", "expected a list of objects");
     return errors;
   }
-  for (auto& o : doc["objects"]) b.BuildObject(o, nullptr, nullptr, file);
-  b.Finish(true);
+  const ojson& objects = doc["objects"];
+  for (size_t n = 0; n < objects.size(); ++n)
+    b.BuildObject(objects[n], nullptr, nullptr, file, JsonLines::Child("/objects", n));
+  b.Finish(options.awake);
   // Check every template by building it once, unattached, without creation steps.
   GameObject* scratch = scene.CreateObject("__templates", nullptr);
   scratch->SetActive(false);
@@ -349,7 +415,7 @@ std::vector<std::string> SceneLoader::LoadText(Scene& scene, const std::string& 
     b.Finish(false);
   }
   scene.DestroyImmediate(scratch);
-  if (errors.empty()) scene.AwakePending();
+  if (errors.empty() && options.awake) scene.AwakePending();
   return errors;
 }
 

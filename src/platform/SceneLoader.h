@@ -1,5 +1,6 @@
 // Loads the scene file and its templates into a scene, reporting every error with
-// `file: object/path: key: message`.
+// `file.json:line: object/path: key: message`: the file that holds the object (a part the
+// scene includes, a template) and the line of the key at fault.
 //
 // Scene file (JSON, comments allowed):
 //   {"templates": ["Card", ...],            // files Prefabs/<name>.json, each one object
@@ -15,26 +16,52 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
 
 class Scene;
 class GameObject;
+class Component;
 
 struct Prefab {
   std::string name;
-  std::string file;
+  std::string file;     // the file that holds the tree, as messages name it
+  std::string pointer;  // the JSON pointer of the tree in that file
   nlohmann::ordered_json tree;
+};
+
+// Where the scene file declares an object or a component (line 0: not known).
+struct ObjectOrigin {
+  std::string file;
+  int line = 0;
+};
+struct ComponentOrigin {
+  std::string file;
+  int line = 0;
+  std::unordered_map<std::string, int> fieldLines;  // field name -> line of its value
+};
+struct SceneOrigins {
+  std::unordered_map<const GameObject*, ObjectOrigin> objects;
+  std::unordered_map<const Component*, ComponentOrigin> components;
+};
+
+struct SceneLoadOptions {
+  // Run the creation steps once the scene has no errors. Off, the scene is only built and
+  // checked (content whose tables cannot be played).
+  bool awake = true;
+  SceneOrigins* origins = nullptr;  // filled with where each object and component comes from
 };
 
 class SceneLoader {
  public:
   // Loads resource `resPath` (e.g. "Scenes/main") into the scene and runs the creation
   // steps. Returns the errors; the scene is unusable when there are any.
-  static std::vector<std::string> Load(Scene& scene, const std::string& resPath);
+  static std::vector<std::string> Load(Scene& scene, const std::string& resPath, const SceneLoadOptions& options = {});
   // Loads from a JSON text (tests); `file` names it in messages.
-  static std::vector<std::string> LoadText(Scene& scene, const std::string& text, const std::string& file);
+  static std::vector<std::string> LoadText(Scene& scene, const std::string& text, const std::string& file,
+                                           const SceneLoadOptions& options = {});
   // Builds a template instance under parent; errors go to the log.
   static GameObject* Instantiate(Scene& scene, const Prefab& p, GameObject* parent);
 };
