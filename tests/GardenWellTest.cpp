@@ -23,10 +23,9 @@ const Producer kWell{"Well", "well", "滤水", "滤水中", "水井损坏了", "
 std::string Panel(const Producer& p, const char* kind) { return std::string("Canvas/GameView/") + p.name + kind; }
 json Comp(const Producer& p) { return {{"component", p.name}}; }
 
-// What the day end does to a growing crop: one more count, then a refresh.
+// What the day end does to a crop: its day-advance operation, then a refresh.
 void DayEnd(TestGame& g, const Producer& p) {
-  int day = Facilities(g)[p.key]["growthDay"];
-  if (day > 0) Set(g, Comp(p), {{"growthDay", day + 1}});
+  Call(g, Comp(p), "Grow");
   Call(g, Comp(p), "Refresh");
 }
 

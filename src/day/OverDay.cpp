@@ -118,7 +118,7 @@ void OverDay::DayStep() {
 
   if (auto* ev = On<::Events>(Events)) ev->GenEvents();
   if (auto* g = On<::Garden>(Garden)) {
-    if (g->growthDay >= 1) g->growthDay += 1;
+    g->Grow();
     g->Refresh();
   }
   if (auto* t = On<::Trap>(Trap)) {
@@ -126,7 +126,7 @@ void OverDay::DayStep() {
     t->Refresh();
   }
   if (auto* w = On<::Well>(Well)) {
-    if (w->growthDay >= 1) w->growthDay += 1;
+    w->Grow();
     w->Refresh();
   }
   ShowDayDisplay(DayText(pa.day));

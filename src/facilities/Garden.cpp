@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "facilities/Crop.h"
 #include "facilities/Facility.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
@@ -33,9 +34,11 @@ int Garden::Yield() const {
 void Garden::Refresh() {
   if (StateText)
     if (auto* t = StateText->GetComponent<plat::Text>())
-      t->SetText(growthDay == 0 ? "播种" : growthDay < ReadyMark() ? "生长中" : "收获");
+      t->SetText(CropLabel(growthDay, ReadyMark(), {"播种", "生长中", "收获"}));
   if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
 }
+
+void Garden::Grow() { GrowCrop(*this); }
 
 void Garden::ClickState() {
   if (growthDay == 0)
@@ -63,25 +66,14 @@ void Garden::ConfirmExpend() {
   pa.ChangeValue(3, -foodExpend);
   pa.ChangeValue(4, -waterExpend);
   pa.ChangeValue(6, -materialExpend);
-  ShowPanel(ExpendPanel, false);
-  growthDay += 1;
-  if (auto* f = GetComponent<Facility>()) f->isUsing = true;
-  PlayVoice(TakeVoice);
-  Refresh();
+  StartCrop(*this);
 }
 
 void Garden::CancelExpend() { ShowPanel(ExpendPanel, false); }
 
 void Garden::ConfirmHarvest() {
   PlayerAttribute::getInstance().ChangeValue(3, Yield());
-  ShowPanel(HarvestPanel, false);
-  growthDay = 0;
-  if (auto* f = GetComponent<Facility>()) {
-    f->isUsing = false;
-    WearFacility(*f, Tips, "菜园损坏了", DamageVocie);
-  }
-  PlayVoice(TakeVoice);
-  Refresh();
+  HarvestCrop(*this, "菜园损坏了", TakeVoice);
 }
 
 static plat::Registrar<Garden> reg(
@@ -94,7 +86,8 @@ static plat::Registrar<Garden> reg(
      plat::Field("materialExpend", &Garden::materialExpend), plat::Field("Tips", &Garden::Tips),
      plat::Field("itemPrefab", &Garden::itemPrefab), plat::Field("level", &Garden::level),
      plat::Field("TakeVoice", &Garden::TakeVoice), plat::Field("DamageVocie", &Garden::DamageVocie)},
-    {plat::Method("Refresh", &Garden::Refresh), plat::Method("ClickState", &Garden::ClickState),
-     plat::Method("ConfirmExpend", &Garden::ConfirmExpend), plat::Method("CancelExpend", &Garden::CancelExpend),
-     plat::Method("ConfirmHarvest", &Garden::ConfirmHarvest), plat::Method("ReadyMark", &Garden::ReadyMark),
-     plat::Method("Yield", &Garden::Yield), plat::Method("CanStart", &Garden::CanStart)});
+    {plat::Method("Refresh", &Garden::Refresh), plat::Method("Grow", &Garden::Grow),
+     plat::Method("ClickState", &Garden::ClickState), plat::Method("ConfirmExpend", &Garden::ConfirmExpend),
+     plat::Method("CancelExpend", &Garden::CancelExpend), plat::Method("ConfirmHarvest", &Garden::ConfirmHarvest),
+     plat::Method("ReadyMark", &Garden::ReadyMark), plat::Method("Yield", &Garden::Yield),
+     plat::Method("CanStart", &Garden::CanStart)});

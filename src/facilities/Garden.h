@@ -29,6 +29,8 @@ class Garden : public plat::Component {
 
   void Start() override;
   void Refresh();
+  // One day end: a crop under way grows by one count.
+  void Grow();
   void ClickState();
   void ConfirmExpend();
   void CancelExpend();

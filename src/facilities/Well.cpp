@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "facilities/Crop.h"
 #include "facilities/Facility.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
@@ -29,9 +30,11 @@ int Well::Yield() const {
 void Well::Refresh() {
   if (StateText)
     if (auto* t = StateText->GetComponent<plat::Text>())
-      t->SetText(growthDay == 0 ? "滤水" : growthDay < harvestDay ? "滤水中" : "收获");
+      t->SetText(CropLabel(growthDay, harvestDay, {"滤水", "滤水中", "收获"}));
   if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
 }
+
+void Well::Grow() { GrowCrop(*this); }
 
 void Well::ClickState() {
   if (growthDay == 0)
@@ -51,25 +54,14 @@ void Well::ConfirmExpend() {
     return;
   }
   pa.ChangeValue(6, -materialExpend);
-  ShowPanel(ExpendPanel, false);
-  growthDay += 1;
-  if (auto* f = GetComponent<Facility>()) f->isUsing = true;
-  PlayVoice(TakeVoice);
-  Refresh();
+  StartCrop(*this);
 }
 
 void Well::CancelExpend() { ShowPanel(ExpendPanel, false); }
 
 void Well::ConfirmHarvest() {
   PlayerAttribute::getInstance().ChangeValue(4, Yield());
-  ShowPanel(HarvestPanel, false);
-  growthDay = 0;
-  if (auto* f = GetComponent<Facility>()) {
-    f->isUsing = false;
-    WearFacility(*f, Tips, "水井损坏了", DamageVocie);
-  }
-  PlayVoice(WaterVoice);
-  Refresh();
+  HarvestCrop(*this, "水井损坏了", WaterVoice);
 }
 
 static plat::Registrar<Well> reg(
@@ -82,7 +74,7 @@ static plat::Registrar<Well> reg(
      plat::Field("itemPrefab", &Well::itemPrefab), plat::Field("level", &Well::level),
      plat::Field("TakeVoice", &Well::TakeVoice), plat::Field("WaterVoice", &Well::WaterVoice),
      plat::Field("DamageVocie", &Well::DamageVocie)},
-    {plat::Method("Refresh", &Well::Refresh), plat::Method("ClickState", &Well::ClickState),
-     plat::Method("ConfirmExpend", &Well::ConfirmExpend), plat::Method("CancelExpend", &Well::CancelExpend),
-     plat::Method("ConfirmHarvest", &Well::ConfirmHarvest), plat::Method("Yield", &Well::Yield),
-     plat::Method("CanStart", &Well::CanStart)});
+    {plat::Method("Refresh", &Well::Refresh), plat::Method("Grow", &Well::Grow),
+     plat::Method("ClickState", &Well::ClickState), plat::Method("ConfirmExpend", &Well::ConfirmExpend),
+     plat::Method("CancelExpend", &Well::CancelExpend), plat::Method("ConfirmHarvest", &Well::ConfirmHarvest),
+     plat::Method("Yield", &Well::Yield), plat::Method("CanStart", &Well::CanStart)});

@@ -28,6 +28,8 @@ class Well : public plat::Component {
 
   void Start() override;
   void Refresh();
+  // One day end: a filling under way grows by one count.
+  void Grow();
   void ClickState();
   void ConfirmExpend();
   void CancelExpend();
