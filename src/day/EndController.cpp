@@ -6,7 +6,7 @@
 #include "platform/UI.h"
 #include "present/BGMController.h"
 #include "present/TransitionBackgroundScript.h"
-#include "ui/MenuController.h"
+#include "state/DaySignals.h"
 
 void EndController::Start() {
   if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();
@@ -46,7 +46,8 @@ void EndController::ShowMessage() {
 
 void EndController::Exit() {
   gameObject->SetScale(0.f);
-  ShowMenu(MenuView);
+  // The menu comes back on the news; a scene without a menu just shows the view.
+  if (!gameObject->scene()->signals().Of<EndScreenLeft>().Emit({}) && MenuView) MenuView->SetScale(1.f);
   if (_bgmController) _bgmController->RefreshBGM(1);
 }
 

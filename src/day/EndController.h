@@ -10,7 +10,7 @@ class EndController : public plat::Component {
  public:
   plat::GameObject* Message = nullptr;   // the scrolling message; its rect height sets how far it travels
   plat::GameObject* Continue = nullptr;  // hidden until the message has scrolled
-  plat::GameObject* MenuView = nullptr;
+  plat::GameObject* MenuView = nullptr;  // shown by itself only when no menu hears EndScreenLeft
   BGMController* _bgmController = nullptr;
   plat::Vec3 originPosition{0, 0, 0};  // the message's local position at start
   plat::GameObject* EndingView = nullptr;

@@ -6,9 +6,6 @@
 #include "day/Record.h"
 #include "day/SaveAndReload.h"
 #include "events/Events.h"
-#include "facilities/Garden.h"
-#include "facilities/Trap.h"
-#include "facilities/Well.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
@@ -20,9 +17,9 @@
 #include "present/BGMController.h"
 #include "present/Tips.h"
 #include "present/TransitionBackgroundScript.h"
+#include "state/DaySignals.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
-#include "ui/MenuController.h"
 
 namespace {
 template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() : nullptr; }
@@ -116,19 +113,8 @@ void OverDay::DayStep() {
   Sicken();
   Worsen();
 
-  if (auto* ev = On<::Events>(Events)) ev->GenEvents();
-  if (auto* g = On<::Garden>(Garden)) {
-    g->Grow();
-    g->Refresh();
-  }
-  if (auto* t = On<::Trap>(Trap)) {
-    t->GenHarvest();
-    t->Refresh();
-  }
-  if (auto* w = On<::Well>(Well)) {
-    w->Grow();
-    w->Refresh();
-  }
+  // The board draws the new cards, then the garden, the trap and the well advance.
+  gameObject->scene()->signals().Of<DayEnded>().Emit(DayEnded{pa.day});
   ShowDayDisplay(DayText(pa.day));
 
   if (pa.day >= sickDay) {
@@ -235,8 +221,9 @@ void OverDay::Die() {
   // The blocks-input flag is left as the caller had it.
   transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this] {
     if (DayDisplay) DayDisplay->SetActive(false);
-    // The game view goes with every panel left open on it.
-    ShowMenu(MenuView);
+    // The menu comes back on the news (a scene without a menu just shows the view); the game view
+    // goes with every panel left open on it.
+    if (!gameObject->scene()->signals().Of<SurvivorDied>().Emit({}) && MenuView) MenuView->SetScale(1.f);
     if (_bgmController) _bgmController->RefreshBGM(1);
     _playerAttribute->isDie = false;
     if (GameView) GameView->SetScale(0.f);

@@ -21,6 +21,7 @@ class OverDay : public plat::Component {
   plat::GameObject* Events = nullptr;
   plat::GameObject* Record = nullptr;
   plat::GameObject* RecordContent = nullptr;
+  // The shelter as the scene wires it; the board and the facilities hear DayEnded themselves.
   plat::GameObject* Garden = nullptr;
   plat::GameObject* Trap = nullptr;
   plat::GameObject* Well = nullptr;
@@ -30,7 +31,7 @@ class OverDay : public plat::Component {
   int successDay = 60;                       // the day the war ends and the survivor has won
   ::SaveAndReload* SaveAndReload = nullptr;  // from the object tagged "Canvas"
   BGMController* _bgmController = nullptr;   // from the object tagged "Canvas"
-  plat::GameObject* MenuView = nullptr;
+  plat::GameObject* MenuView = nullptr;      // shown by itself only when no menu hears SurvivorDied
   plat::GameObject* GameView = nullptr;
   plat::GameObject* EndView = nullptr;
   plat::GameObject* EndingView = nullptr;

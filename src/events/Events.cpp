@@ -18,6 +18,7 @@
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
 #include "platform/UI.h"
+#include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
 
 namespace {
@@ -56,7 +57,11 @@ void Events::TakeReferences() {
       _choiceController = canvas->GetComponent<ChoiceController>();
 }
 
-void Events::Start() { TakeReferences(); }
+void Events::Start() {
+  TakeReferences();
+  dayEnded_ = gameObject->scene()->signals().Of<DayEnded>().Connect([this](const DayEnded&) { GenEvents(); },
+                                                                    DayEndedOrder::Board);
+}
 
 int Events::GetRandomInListByWeight(const OrderedMap<int, int>& events) {
   int64_t sum = 0;

@@ -9,6 +9,7 @@
 #include "platform/Component.h"
 #include "platform/OrderedMap.h"
 #include "platform/SceneLoader.h"
+#include "platform/Signal.h"
 
 class LoadEventData;
 class LoadChoiceData;
@@ -49,4 +50,5 @@ class Events : public plat::Component {
 
  private:
   void TakeReferences();
+  plat::Connection dayEnded_;  // a new board at each day end
 };

@@ -5,9 +5,11 @@
 
 #include "facilities/Crop.h"
 #include "facilities/Facility.h"
+#include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "present/Tips.h"
+#include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
 
 namespace {
@@ -16,6 +18,12 @@ constexpr int kGreenThumb = 5;  // the survivor who gets 2 more food per harvest
 
 void Garden::Start() {
   _playerAttribute = &PlayerAttribute::getInstance();
+  dayEnded_ = gameObject->scene()->signals().Of<DayEnded>().Connect(
+      [this](const DayEnded&) {
+        Grow();
+        Refresh();
+      },
+      DayEndedOrder::Shelter);
   Refresh();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/SceneLoader.h"
+#include "platform/Signal.h"
 
 class PlayerAttribute;
 
@@ -41,4 +42,7 @@ class Garden : public plat::Component {
   // Whether the survivor holds what starting a crop costs.
   bool CanStart() const;
   int Yield() const;
+
+ private:
+  plat::Connection dayEnded_;  // growth at each day end
 };

@@ -5,9 +5,11 @@
 
 #include "facilities/Facility.h"
 #include "platform/Random.h"
+#include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "present/Tips.h"
+#include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
 
 namespace {
@@ -17,6 +19,12 @@ constexpr int kIdle = 0, kSet = 1, kCaught = 3;
 
 void Trap::Start() {
   _playerAttribute = &PlayerAttribute::getInstance();
+  dayEnded_ = gameObject->scene()->signals().Of<DayEnded>().Connect(
+      [this](const DayEnded&) {
+        GenHarvest();
+        Refresh();
+      },
+      DayEndedOrder::Shelter);
   startProbability_ = probability;
   Refresh();
 }

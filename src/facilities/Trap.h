@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/SceneLoader.h"
+#include "platform/Signal.h"
 
 class PlayerAttribute;
 
@@ -44,4 +45,5 @@ class Trap : public plat::Component {
 
  private:
   int startProbability_ = 0;
+  plat::Connection dayEnded_;  // the daily draw at each day end
 };

@@ -6,9 +6,11 @@
 
 #include "facilities/Crop.h"
 #include "facilities/Facility.h"
+#include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "present/Tips.h"
+#include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
 
 namespace {
@@ -17,6 +19,12 @@ constexpr int kWellBuff = 2001;  // 2 more water per harvest while held
 
 void Well::Start() {
   _playerAttribute = &PlayerAttribute::getInstance();
+  dayEnded_ = gameObject->scene()->signals().Of<DayEnded>().Connect(
+      [this](const DayEnded&) {
+        Grow();
+        Refresh();
+      },
+      DayEndedOrder::Shelter);
   Refresh();
 }
 

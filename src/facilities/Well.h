@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/SceneLoader.h"
+#include "platform/Signal.h"
 
 class PlayerAttribute;
 
@@ -37,4 +38,7 @@ class Well : public plat::Component {
 
   int Yield() const;      // + 2 while the survivor holds buff 2001
   bool CanStart() const;  // the survivor holds the material a filling costs
+
+ private:
+  plat::Connection dayEnded_;  // growth at each day end
 };

@@ -13,6 +13,7 @@
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/Signal.h"
 
 namespace plat {
 
@@ -64,6 +65,8 @@ class Scene {
   float deltaTime() const { return dt_; }
   uint64_t frameCount() const { return frames_; }
   TweenManager& tweens() { return *tweens_; }
+  // What objects announce to one another (platform/Signal.h), one signal per event type.
+  Signals& signals() { return signals_; }
 
   // Lays out rows and columns and text heights; called before hit tests and drawing.
   void UpdateLayout();
@@ -132,6 +135,7 @@ class Scene {
   std::vector<Component*> toAwake_;
   std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
   std::unique_ptr<TweenManager> tweens_;
+  Signals signals_;
   std::vector<GameObject*> hovered_;
   GameObject* pressed_ = nullptr;  // the control under the pointer at the press
   uint64_t layoutVersion_ = 0;

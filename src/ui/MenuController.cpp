@@ -11,6 +11,7 @@
 #include "platform/UI.h"
 #include "present/BGMController.h"
 #include "present/Tips.h"
+#include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
 #include "ui/Back.h"
 #include "ui/GuideController.h"
@@ -33,6 +34,9 @@ void MenuController::Start() {
     SaveAndReload = c->GetComponent<::SaveAndReload>();
     _bgmController = c->GetComponent<BGMController>();
   }
+  auto& signals = gameObject->scene()->signals();
+  died_ = signals.Of<SurvivorDied>().Connect([this](const SurvivorDied&) { BackToMenu(); });
+  endLeft_ = signals.Of<EndScreenLeft>().Connect([this](const EndScreenLeft&) { BackToMenu(); });
   if (_bgmController) _bgmController->RefreshBGM(1);
   HasSave(true);
   shown_ = gameObject->localScale().x > 0;

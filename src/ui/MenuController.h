@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Signal.h"
 
 class SaveAndReload;
 class BGMController;
@@ -68,5 +69,6 @@ class MenuController : public plat::Component {
   // Whether a save may exist: the last reading of the store, or a new one when `readNow`.
   bool HasSave(bool readNow = false);
   void Continue(bool fromBackup);
-  bool shown_ = false;  // the menu view was shown last frame
+  bool shown_ = false;               // the menu view was shown last frame
+  plat::Connection died_, endLeft_;  // a game over: back to the menu
 };
