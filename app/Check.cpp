@@ -32,6 +32,10 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cerr << "holdout check: " << err << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats]\n";
     return 2;
   }
+  if (!ResolveAssets(o, err)) {
+    std::cerr << err << '\n';
+    return 2;
+  }
   plat::Resources::SetRoot(o.assets);
   plat::Resources::SetDataDir(o.data);
   std::filesystem::path dataDir = o.data.empty() ? o.assets / "Data" : o.data;

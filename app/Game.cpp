@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "AssetsLookup.h"
 #include "data/LoadChoiceData.h"
 #include "data/LoadEventData.h"
 #include "data/LoadPlayerData.h"
@@ -33,8 +34,19 @@ void ResetProcessState() {
   plat::SaveFiles::Use(nullptr);
 }
 
-bool Game::Boot(const GameOptions& opts, std::vector<std::string>& messages, int& exitStatus) {
-  opts_ = opts;
+bool ResolveAssets(GameOptions& opts, std::string& error) {
+  if (opts.assets.empty()) opts.assets = FindAssets(ProcessAssetsPlaces(), error);
+  return !opts.assets.empty();
+}
+
+bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, int& exitStatus) {
+  opts_ = options;
+  if (std::string why; !ResolveAssets(opts_, why)) {
+    messages.push_back(why);
+    exitStatus = 2;
+    return false;
+  }
+  const GameOptions& opts = opts_;
   plat::Resources::SetRoot(opts.assets);
   plat::Resources::SetDataDir(opts.data);
   plat::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());

@@ -10,9 +10,9 @@
 #include "platform/Scene.h"
 
 struct GameOptions {
-  std::filesystem::path assets = "assets";
-  std::filesystem::path data;  // folder holding the four tables instead of assets/Data
-  std::string prefs;           // SQLite file of the preference store; empty = default for the mode
+  std::filesystem::path assets;  // empty: looked up (AssetsLookup.h)
+  std::filesystem::path data;    // folder holding the four tables instead of assets/Data
+  std::string prefs;             // SQLite file of the preference store; empty = default for the mode
   std::optional<uint64_t> seed;
   bool dev = false;  // developer keys
   bool headless = false;
@@ -51,6 +51,10 @@ bool ParseNumber(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& ou
 // The tables, the survivor, the random queue, the keys, the sounds, the log and the
 // preference store live for the process; a fresh game in the same process starts them over.
 void ResetProcessState();
+
+// Fills in the assets folder when no --assets gave one; false, with the places looked in, when
+// there is none.
+bool ResolveAssets(GameOptions& opts, std::string& error);
 
 // Parses the command line; false with a message on bad usage.
 bool ParseOptions(const std::vector<std::string>& args, GameOptions& opts, std::string& error);
