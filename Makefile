@@ -1,5 +1,5 @@
 # Two commands matter: `make play` and `make test`. The rest serve development.
-.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz
+.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz install
 
 JOBS ?= $(shell nproc)
 
@@ -14,6 +14,12 @@ build: deps build-release/build.ninja
 
 play: build
 	./build-release/holdout --assets assets $(ARGS)
+
+# Installs the release build under PREFIX (DESTDIR, when set, is put in front of every path).
+PREFIX ?= /usr/local
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)"
 
 # The test build fails on any compiler warning; `make play` stays forgiving.
 build-test/build.ninja:

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages Holdout needs to build, test and play, when missing.
 # Idempotent and quiet when everything is already there. fonts-noto-cjk gives the desktop its Chinese
-# face with a real bold weight; fonts-wqy-microhei is its fallback. `install-deps.sh fuzz` also
+# face with a real bold weight; fonts-wqy-microhei is its fallback. desktop-file-utils and appstream
+# check the menu entry and the software-centre entry in `make test`. `install-deps.sh fuzz` also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
 # Emscripten and chromium, which only the web page (`make web`) and its browser tests need;
 # `install-deps.sh ci` installs clang and clang-tidy for CI's second compiler and its tidy check.
@@ -11,7 +12,8 @@ set -eu
 PKGS="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-fonts-noto-cjk fonts-wqy-microhei time clang-format"
+fonts-noto-cjk fonts-wqy-microhei time clang-format
+desktop-file-utils appstream"
 for set in "$@"; do
   case "$set" in
     web)
