@@ -1,5 +1,5 @@
 # Two commands matter: `make play` and `make test`. The rest serve development.
-.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz install
+.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz install package
 
 JOBS ?= $(shell nproc)
 
@@ -20,6 +20,10 @@ PREFIX ?= /usr/local
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)"
+
+# The .deb for Debian 12, written into build-release/.
+package: build
+	cd build-release && cpack -G DEB
 
 # The test build fails on any compiler warning; `make play` stays forgiving.
 build-test/build.ninja:

@@ -1,4 +1,4 @@
-# The desktop release: where an uninstalled binary finds its assets and the install rules.
+# The desktop release: where an uninstalled binary finds its assets, the install rules, and the .deb.
 include(GNUInstallDirs)
 
 set(HOLDOUT_VERSION 1.0.0)
@@ -39,6 +39,22 @@ if(HOLDOUT_HAVE_SDL)
   add_custom_target(holdout_icons ALL DEPENDS ${pngs})
 endif()
 
+# `make package`: a .deb whose dependencies are Debian 12's packages of what the binary loads.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME holdout)
+set(CPACK_PACKAGE_VERSION ${HOLDOUT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Holdout contributors <holdout@holdoutgame.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "survival story in text and pictures, played by taps")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Pick a story and a survivor, and live through a city at war one day at a time.\nThe game's texts are Chinese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HOLDOUT_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6, libstdc++6, libgcc-s1, zlib1g, libsqlite3-0, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, fonts-noto-cjk | fonts-wqy-microhei")
+include(CPack)
+
 if(HOLDOUT_TESTS)
   find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
   find_program(APPSTREAMCLI appstreamcli)
@@ -48,8 +64,9 @@ if(HOLDOUT_TESTS)
   add_test(NAME Release.desktop-file COMMAND ${DESKTOP_FILE_VALIDATE} ${HOLDOUT_LINUX}/${HOLDOUT_APP_ID}.desktop)
   add_test(NAME Release.metainfo
            COMMAND ${APPSTREAMCLI} validate --no-net ${CMAKE_BINARY_DIR}/${HOLDOUT_APP_ID}.metainfo.xml)
-  if(HOLDOUT_HAVE_SDL)  # it runs the installed game's screenshot
+  if(HOLDOUT_HAVE_SDL)  # both run the installed game's screenshot
     add_test(NAME Release.installed
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/release/installed.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    add_test(NAME Release.deb COMMAND sh ${CMAKE_SOURCE_DIR}/tests/release/deb.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   endif()
 endif()
