@@ -1,12 +1,5 @@
-// Loading of the choice table ("Data/choice").
+// The columns of the choice table ("Data/choice").
 #include "data/LoadChoiceData.h"
-
-LoadChoiceData* LoadChoiceData::_lcd = nullptr;
-
-LoadChoiceData& LoadChoiceData::getInstance() {
-  if (_lcd == nullptr) _lcd = new LoadChoiceData();  // lives until the process ends
-  return *_lcd;
-}
 
 std::span<const TableColumn<LoadChoiceData::ChoiceData>> LoadChoiceData::Columns() {
   using R = ChoiceData;
@@ -31,5 +24,3 @@ std::span<const TableColumn<LoadChoiceData::ChoiceData>> LoadChoiceData::Columns
   };
   return columns;
 }
-
-void LoadChoiceData::LoadDb(const std::optional<std::string>& csvFile) { FillTable(dbDictionary, csvFile, Columns()); }

@@ -9,10 +9,11 @@
 #include <span>
 #include <string>
 
+#include "data/GameTable.h"
 #include "data/TableColumns.h"
 #include "platform/OrderedMap.h"
 
-class LoadChoiceData {
+class LoadChoiceData : public GameTable<LoadChoiceData> {
  public:
   struct ChoiceData {
     int id = 0;
@@ -34,23 +35,12 @@ class LoadChoiceData {
     std::string soundEffect;
   };
 
-  // The process-wide table, created empty on the first call and never released.
-  static LoadChoiceData& getInstance();
-
   // A separate empty table (tests, tools); the game reads getInstance().
   LoadChoiceData() = default;
-  LoadChoiceData(const LoadChoiceData&) = delete;
-  LoadChoiceData& operator=(const LoadChoiceData&) = delete;
 
   // Rows by id, in the order of the file's data lines. Never cleared.
   OrderedMap<int, ChoiceData> dbDictionary;
 
-  // Adds the rows of one table text (nothing when there is no text; see FillTable).
-  void LoadDb(const std::optional<std::string>& csvFile);
-
   // The header names this table reads, with their field kinds.
   static std::span<const TableColumn<ChoiceData>> Columns();
-
- private:
-  static LoadChoiceData* _lcd;
 };

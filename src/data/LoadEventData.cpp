@@ -1,12 +1,5 @@
-// Loading of the event table ("Data/event").
+// The columns of the event table ("Data/event").
 #include "data/LoadEventData.h"
-
-LoadEventData* LoadEventData::_led = nullptr;
-
-LoadEventData& LoadEventData::getInstance() {
-  if (_led == nullptr) _led = new LoadEventData();  // lives until the process ends
-  return *_led;
-}
 
 std::span<const TableColumn<LoadEventData::EventData>> LoadEventData::Columns() {
   using R = EventData;
@@ -27,5 +20,3 @@ std::span<const TableColumn<LoadEventData::EventData>> LoadEventData::Columns() 
   };
   return columns;
 }
-
-void LoadEventData::LoadDb(const std::optional<std::string>& csvFile) { FillTable(dbDictionary, csvFile, Columns()); }

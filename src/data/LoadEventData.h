@@ -9,10 +9,11 @@
 #include <span>
 #include <string>
 
+#include "data/GameTable.h"
 #include "data/TableColumns.h"
 #include "platform/OrderedMap.h"
 
-class LoadEventData {
+class LoadEventData : public GameTable<LoadEventData> {
  public:
   struct EventData {
     int id = 0;
@@ -30,23 +31,12 @@ class LoadEventData {
     std::string mutexEvent;
   };
 
-  // The process-wide table, created empty on the first call and never released.
-  static LoadEventData& getInstance();
-
   // A separate empty table (tests, tools); the game reads getInstance().
   LoadEventData() = default;
-  LoadEventData(const LoadEventData&) = delete;
-  LoadEventData& operator=(const LoadEventData&) = delete;
 
   // Rows by id, in the order of the file's data lines. Never cleared.
   OrderedMap<int, EventData> dbDictionary;
 
-  // Adds the rows of one table text (nothing when there is no text; see FillTable).
-  void LoadDb(const std::optional<std::string>& csvFile);
-
   // The header names this table reads, with their field kinds.
   static std::span<const TableColumn<EventData>> Columns();
-
- private:
-  static LoadEventData* _led;
 };

@@ -1,12 +1,5 @@
-// Loading of the character table ("Data/player").
+// The columns of the character table ("Data/player").
 #include "data/LoadPlayerData.h"
-
-LoadPlayerData* LoadPlayerData::_lpd = nullptr;
-
-LoadPlayerData& LoadPlayerData::getInstance() {
-  if (_lpd == nullptr) _lpd = new LoadPlayerData();  // lives until the process ends
-  return *_lpd;
-}
 
 std::span<const TableColumn<LoadPlayerData::PlayerData>> LoadPlayerData::Columns() {
   using R = PlayerData;
@@ -17,5 +10,3 @@ std::span<const TableColumn<LoadPlayerData::PlayerData>> LoadPlayerData::Columns
   };
   return columns;
 }
-
-void LoadPlayerData::LoadDb(const std::optional<std::string>& csvFile) { FillTable(dbDictionary, csvFile, Columns()); }

@@ -8,10 +8,11 @@
 #include <span>
 #include <string>
 
+#include "data/GameTable.h"
 #include "data/TableColumns.h"
 #include "platform/OrderedMap.h"
 
-class LoadPlayerData {
+class LoadPlayerData : public GameTable<LoadPlayerData> {
  public:
   struct PlayerData {
     int id = 0;
@@ -19,23 +20,12 @@ class LoadPlayerData {
     std::string desc;
   };
 
-  // The process-wide table, created empty on the first call and never released.
-  static LoadPlayerData& getInstance();
-
   // A separate empty table (tests, tools); the game reads getInstance().
   LoadPlayerData() = default;
-  LoadPlayerData(const LoadPlayerData&) = delete;
-  LoadPlayerData& operator=(const LoadPlayerData&) = delete;
 
   // Rows by id, in the order of the file's data lines. Never cleared.
   OrderedMap<int, PlayerData> dbDictionary;
 
-  // Adds the rows of one table text (nothing when there is no text; see FillTable).
-  void LoadDb(const std::optional<std::string>& csvFile);
-
   // The header names this table reads, with their field kinds.
   static std::span<const TableColumn<PlayerData>> Columns();
-
- private:
-  static LoadPlayerData* _lpd;
 };

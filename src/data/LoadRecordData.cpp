@@ -1,12 +1,5 @@
-// Loading of the journal-entry table ("Data/record").
+// The columns of the journal-entry table ("Data/record").
 #include "data/LoadRecordData.h"
-
-LoadRecordData* LoadRecordData::_lrd = nullptr;
-
-LoadRecordData& LoadRecordData::getInstance() {
-  if (_lrd == nullptr) _lrd = new LoadRecordData();  // lives until the process ends
-  return *_lrd;
-}
 
 std::span<const TableColumn<LoadRecordData::RecordData>> LoadRecordData::Columns() {
   using R = RecordData;
@@ -17,5 +10,3 @@ std::span<const TableColumn<LoadRecordData::RecordData>> LoadRecordData::Columns
   };
   return columns;
 }
-
-void LoadRecordData::LoadDb(const std::optional<std::string>& csvFile) { FillTable(dbDictionary, csvFile, Columns()); }

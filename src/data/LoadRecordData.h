@@ -8,10 +8,11 @@
 #include <span>
 #include <string>
 
+#include "data/GameTable.h"
 #include "data/TableColumns.h"
 #include "platform/OrderedMap.h"
 
-class LoadRecordData {
+class LoadRecordData : public GameTable<LoadRecordData> {
  public:
   struct RecordData {
     int id = 0;
@@ -22,23 +23,12 @@ class LoadRecordData {
     int repeatable = 0;
   };
 
-  // The process-wide table, created empty on the first call and never released.
-  static LoadRecordData& getInstance();
-
   // A separate empty table (tests, tools); the game reads getInstance().
   LoadRecordData() = default;
-  LoadRecordData(const LoadRecordData&) = delete;
-  LoadRecordData& operator=(const LoadRecordData&) = delete;
 
   // Rows by id, in the order of the file's data lines. Never cleared.
   OrderedMap<int, RecordData> dbDictionary;
 
-  // Adds the rows of one table text (nothing when there is no text; see FillTable).
-  void LoadDb(const std::optional<std::string>& csvFile);
-
   // The header names this table reads, with their field kinds.
   static std::span<const TableColumn<RecordData>> Columns();
-
- private:
-  static LoadRecordData* _lrd;
 };
