@@ -133,49 +133,32 @@ void OverDay::DayStep() {
   });
 }
 
-// A sick survivor loses hours of the new day and gets worse by a fifth of a level.
+// A sickness or an injury of level 1 to 3 gets worse by a fifth of a level, and the journal
+// says so when it reaches the next level, when it is close to fatal and when it is fatal.
+// Returns the level it was at, 0 when there was none to worsen.
+int OverDay::Progress(float& severity, const char* worse, const char* urgent) {
+  const int level = TruncToInt(severity);
+  if (level < 1 || level > 3) return 0;
+  severity += 0.2f;
+  if (level < 3) {
+    if (severity >= static_cast<float>(level + 1)) WriteRecord(worse);
+  } else {
+    if (severity >= 3.6f && severity < 4.0f) WriteRecord(urgent);
+    if (severity >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
+  }
+  return level;
+}
+
+// A sick survivor also loses two hours of the new day per level.
 void OverDay::Sicken() {
   PlayerAttribute& pa = *_playerAttribute;
-  switch (TruncToInt(pa.sick)) {
-    case 1:
-      pa.time += 2;
-      pa.sick += 0.2f;
-      if (pa.sick >= 2.0f) WriteRecord("我的病情加重了。");
-      break;
-    case 2:
-      pa.time += 4;
-      pa.sick += 0.2f;
-      if (pa.sick >= 3.0f) WriteRecord("我的病情加重了。");
-      break;
-    case 3:
-      pa.time += 6;
-      pa.sick += 0.2f;
-      if (pa.sick >= 3.6f && pa.sick < 4.0f) WriteRecord("我必须要治疗我的病，不然我会死的。");
-      if (pa.sick >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
-      break;
-    default: break;
-  }
+  pa.time += 2 * Progress(pa.sick, "我的病情加重了。", "我必须要治疗我的病，不然我会死的。");
 }
 
 // An injury worsens the same way, without costing hours.
 void OverDay::Worsen() {
   PlayerAttribute& pa = *_playerAttribute;
-  switch (TruncToInt(pa.injured)) {
-    case 1:
-      pa.injured += 0.2f;
-      if (pa.injured >= 2.0f) WriteRecord("我的伤口恶化了。");
-      break;
-    case 2:
-      pa.injured += 0.2f;
-      if (pa.injured >= 3.0f) WriteRecord("我的伤口恶化了。");
-      break;
-    case 3:
-      pa.injured += 0.2f;
-      if (pa.injured >= 3.6f && pa.injured < 4.0f) WriteRecord("我必须要治疗一下我的伤口，不然我会死的。");
-      if (pa.injured >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
-      break;
-    default: break;
-  }
+  Progress(pa.injured, "我的伤口恶化了。", "我必须要治疗一下我的伤口，不然我会死的。");
 }
 
 void OverDay::NewDayStep() {

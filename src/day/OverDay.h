@@ -54,6 +54,7 @@ class OverDay : public plat::Component {
   void NewDayStep();
   void FinishingStep();
   void SurvivalStep();
+  int Progress(float& severity, const char* worse, const char* urgent);
   void Sicken();
   void Worsen();
   void ShowDayDisplay(const std::string& text);
