@@ -9,8 +9,8 @@
 
 #include "DriverTestUtil.h"
 #include "day/OverDay.h"
-#include "day/Record.h"
 #include "events/Events.h"
+#include "journal/Record.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
 

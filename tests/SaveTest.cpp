@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "DriverTestUtil.h"
-#include "day/Record.h"
 #include "day/SaveAndReload.h"
 #include "events/EventController.h"
 #include "events/Events.h"
@@ -29,6 +28,7 @@
 #include "facilities/Garden.h"
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
+#include "journal/Record.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 

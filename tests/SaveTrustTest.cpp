@@ -21,11 +21,11 @@
 
 #include "DriverTestUtil.h"
 #include "ViewTestUtil.h"
-#include "day/Record.h"
 #include "day/SaveAndReload.h"
 #include "events/Events.h"
 #include "facilities/Facility.h"
 #include "facilities/Trap.h"
+#include "journal/Record.h"
 #include "platform/Scene.h"
 
 namespace fs = std::filesystem;

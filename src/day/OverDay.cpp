@@ -3,9 +3,9 @@
 
 #include "day/EndController.h"
 #include "day/Ending.h"
-#include "day/Record.h"
 #include "day/SaveAndReload.h"
 #include "events/Events.h"
+#include "journal/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Random.h"

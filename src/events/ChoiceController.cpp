@@ -5,9 +5,9 @@
 
 #include "data/Cells.h"
 #include "data/LoadChoiceData.h"
-#include "day/Record.h"
 #include "events/ChoiceButoon.h"
 #include "events/EventController.h"
+#include "journal/Record.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "day/Record.h"
+#include "journal/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"

@@ -1,5 +1,5 @@
 // The journal: drawing the day's entry and typing lines into the journal view.
-#include "day/Record.h"
+#include "journal/Record.h"
 
 #include <algorithm>
 #include <climits>
