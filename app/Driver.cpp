@@ -183,13 +183,7 @@ json Driver::Handle(const json& cmd) {
     }
     if (name == "get") return Get(cmd);
     if (name == "set") return Set(cmd);
-    if (name == "state") {
-      json st = plat::BuildState(scene_);
-      json q = json::array();
-      for (int v : plat::Random::Queued()) q.push_back(v);
-      st["rng"] = q;
-      return {{"ok", true}, {"state", st}};
-    }
+    if (name == "state") return State(cmd);
     if (name == "screen") return Screen();
     if (name == "lines") return LinesOf(scene_, ResolveTarget(scene_, Need(cmd, "target")).object);
     if (name == "rng") {
@@ -360,6 +354,40 @@ json Driver::Set(const json& cmd) {
     if (!err.empty()) Fail(r.type->name + "." + it.key() + ": " + err);
   }
   return {{"ok", true}};
+}
+
+// Every section, or only those `only` names; a wrong name refuses the whole ask.
+json Driver::State(const json& cmd) {
+  auto queued = [] {
+    json q = json::array();
+    for (int v : plat::Random::Queued()) q.push_back(v);
+    return q;
+  };
+  if (!cmd.contains("only")) {
+    json st = plat::BuildState(scene_);
+    st["rng"] = queued();
+    return {{"ok", true}, {"state", st}};
+  }
+  const json& only = cmd["only"];
+  if (!only.is_array()) Fail("\"only\" must be a list of section names");
+  std::vector<std::string> names = plat::StateSectionNames(), wanted, unknown;
+  names.push_back("rng");
+  for (const json& n : only) {
+    if (!n.is_string()) Fail("\"only\" must be a list of section names");
+    const std::string& s = n.get_ref<const std::string&>();
+    if (std::find(names.begin(), names.end(), s) == names.end())
+      unknown.push_back(s);
+    else
+      wanted.push_back(s);
+  }
+  if (!unknown.empty()) {
+    std::string list;
+    for (auto& u : unknown) list += (list.empty() ? "\"" : ", \"") + u + "\"";
+    Fail("unknown state section " + list);
+  }
+  json st = plat::BuildState(scene_, wanted);
+  if (std::find(wanted.begin(), wanted.end(), "rng") != wanted.end()) st["rng"] = queued();
+  return {{"ok", true}, {"state", st}};
 }
 
 json Driver::Screen() {

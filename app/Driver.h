@@ -23,6 +23,7 @@ class Driver {
   nlohmann::json Call(const nlohmann::json& cmd);
   nlohmann::json Get(const nlohmann::json& cmd);
   nlohmann::json Set(const nlohmann::json& cmd);
+  nlohmann::json State(const nlohmann::json& cmd);
   nlohmann::json Screen();
   nlohmann::json Prefs(const nlohmann::json& cmd);
 

@@ -10,6 +10,7 @@
 
 #include "DriverTestUtil.h"
 #include "ViewTestUtil.h"
+#include "platform/Audio.h"
 #include "platform/Scene.h"
 #include "platform/SceneLoader.h"
 #include "platform/Schema.h"
@@ -33,6 +34,39 @@ TEST(Driver, StateHoldsSurvivorToastTransitionAndMusic) {
     EXPECT_TRUE(s.contains(key)) << key;
   EXPECT_EQ(s["backpack"].size(), 10u);
   EXPECT_EQ(s["backpack"]["foodCount"], 3);
+}
+
+// `only` answers just the sections named, each as the full answer has it; a section left out is not
+// read, so the sounds record waits for the ask that names it.
+TEST(Driver, StateOnlyAnswersTheSectionsNamed) {
+  TestGame g;
+  g.Boot();
+  g.Cmd(R"({"cmd":"rng","values":[7]})");
+  json full = g.State();
+  json part = g.Cmd(R"({"cmd":"state","only":["survivor","panel","rng"]})");
+  ASSERT_TRUE(part["ok"].get<bool>()) << part.dump();
+  EXPECT_EQ(part["state"], (json{{"survivor", full["survivor"]}, {"panel", full["panel"]}, {"rng", json::array({7})}}));
+  EXPECT_EQ(g.Cmd(R"({"cmd":"state","only":[]})")["state"], json::object());
+
+  plat::AudioSource src;
+  src.clip = "Voices/ui/write";
+  plat::Audio::Record(src, 0.0f);
+  EXPECT_FALSE(g.Cmd(R"({"cmd":"state","only":["toast"]})")["state"].contains("sounds"));
+  EXPECT_EQ(g.Cmd(R"({"cmd":"state","only":["sounds"]})")["state"]["sounds"].size(), 1u) << "kept until asked for";
+
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {R"({"cmd":"state","only":["survivor","board2","Panel"]})", "unknown state section \"board2\", \"Panel\""},
+      {R"({"cmd":"state","only":"survivor"})", "\"only\" must be a list of section names"},
+      {R"({"cmd":"state","only":["survivor",3]})", "\"only\" must be a list of section names"},
+  };
+  for (const auto& c : cases) {
+    json r = g.Cmd(std::string(c.line));
+    EXPECT_FALSE(r["ok"].get<bool>()) << c.line;
+    EXPECT_EQ(r.value("error", ""), c.error) << c.line;
+  }
 }
 
 // Each section of the state answer is described in the driver's manual, as a "- `name`" entry.

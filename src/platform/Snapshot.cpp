@@ -1,6 +1,7 @@
 // Object snapshots and the registry of state sections.
 #include "platform/Snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -70,6 +71,19 @@ json BuildState(Scene& scene) {
   json s = json::object();
   for (auto& [k, fn] : Sections()) s[k] = fn(scene);
   return s;
+}
+
+json BuildState(Scene& scene, const std::vector<std::string>& only) {
+  json s = json::object();
+  for (auto& [k, fn] : Sections())
+    if (std::find(only.begin(), only.end(), k) != only.end()) s[k] = fn(scene);
+  return s;
+}
+
+std::vector<std::string> StateSectionNames() {
+  std::vector<std::string> names;
+  for (auto& [k, fn] : Sections()) names.push_back(k);
+  return names;
 }
 
 }  // namespace plat

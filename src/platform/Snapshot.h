@@ -6,6 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -23,5 +24,10 @@ struct StateSection {
   StateSection(const std::string& key, std::function<json(Scene&)> fn);
 };
 json BuildState(Scene& scene);
+// Only the sections named, in the order they were registered. A section left out is not computed, so
+// one that empties a record when read (`sounds`) keeps it for the next ask.
+json BuildState(Scene& scene, const std::vector<std::string>& only);
+// The names of every registered section, in their order.
+std::vector<std::string> StateSectionNames();
 
 }  // namespace plat
