@@ -111,7 +111,12 @@ class Bot {
     if (watch_) watch_->After(cmd, r, probe);
     return r;
   }
-  json State() { return Do({{"cmd", "state"}})["state"]; }
+  // Only the sections the bot reads: the others (the status panel, the shelter cards, the journal) cost
+  // more than a day of play.
+  json State() {
+    static const json only = {"survivor", "views", "panel", "toast", "transition", "facilities", "board"};
+    return Do({{"cmd", "state"}, {"only", only}})["state"];
+  }
   void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
   json Call(const json& target, const std::string& method, json args = json::array()) {
     return Do({{"cmd", "call"}, {"target", target}, {"method", method}, {"args", args}});
