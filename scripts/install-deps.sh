@@ -4,7 +4,7 @@
 # face with a real bold weight; fonts-wqy-microhei is its fallback. desktop-file-utils and appstream
 # check the menu entry and the software-centre entry in `make test`. `install-deps.sh fuzz` also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
-# Emscripten and chromium, which only the web page (`make web`) and its browser tests need;
+# Emscripten, chromium and librsvg2-bin, which only the web page (`make web`) and its browser tests need;
 # `install-deps.sh ci` installs clang and clang-tidy for CI's second compiler and its tidy check.
 # clang-format is always there: `make test` checks the format. Several sets may be named at once.
 set -eu
@@ -17,7 +17,8 @@ desktop-file-utils appstream"
 for set in "$@"; do
   case "$set" in
     web)
-      PKGS="$PKGS emscripten chromium"
+      # rsvg-convert draws the installed app's PNG icons from the game's SVG icon.
+      PKGS="$PKGS emscripten chromium librsvg2-bin"
       # npm only when there is none: a Node.js from elsewhere brings its own.
       command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"
       ;;

@@ -1,10 +1,13 @@
 // holdout in the browser: boots the game on the web backend (DOM view, browser audio, localStorage).
+#include <emscripten/emscripten.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Game.h"
 #include "platform/Audio.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/SaveFiles.h"
@@ -16,6 +19,14 @@
 #include "platform/web/WebPrefs.h"
 
 namespace web = plat::web;
+
+namespace {
+plat::GameObject* g_menu = nullptr;
+}
+
+// Whether the main menu shows: the game is between days, so the page may offer a new version
+// (web/app/update.js) and reload on the player's tap without losing a day in play.
+extern "C" EMSCRIPTEN_KEEPALIVE int hd_between_days() { return g_menu && g_menu->localScale().x == 1.f ? 1 : 0; }
 
 int main() {
   plat::SetLogEcho(true);  // the console
@@ -56,6 +67,7 @@ int main() {
   auto* view = new web::DomView(scene);
   view->AddLiveRegion(scene.Find("Canvas/GameView/Journal"), web::LiveKind::Log);
   view->AddLiveRegion(scene.FindWithTag("Tips"), web::LiveKind::Status);
+  g_menu = scene.Find("Canvas/MenuView");
   web::RunPage(scene, *view);
   return 0;
 }
