@@ -2,8 +2,9 @@
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -13,17 +14,19 @@ export const root = process.env.HOLDOUT_WEB_ROOT ? resolve(process.env.HOLDOUT_W
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.svg': 'image/svg+xml', '.png': 'image/png',
-  '.ogg': 'audio/ogg', '.wav': 'audio/wav', '.json': 'application/json',
+  '.ogg': 'audio/ogg', '.wav': 'audio/wav', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the built page on a free localhost port; resolves to {url, close}.
-export function serve(dir = root) {
+// Serves the built page on a free localhost port; resolves to {url, close}. With a prefix
+// ('games/holdout/') the page lives in that sub-folder of the host and nothing answers above it.
+export function serve(dir = root, prefix = '') {
   const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    const file = join(dir, path.endsWith('/') ? path + 'index.html' : path);
+    const full = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const path = full.startsWith('/' + prefix) ? full.slice(prefix.length) : null;
+    const file = path === null ? '' : join(dir, path.endsWith('/') ? path + 'index.html' : path);
     let st;
     try { st = statSync(file); } catch { st = null; }
-    if (!file.startsWith(dir) || !st || !st.isFile()) {
+    if (!file || !file.startsWith(dir) || !st || !st.isFile()) {
       res.writeHead(404).end();
       return;
     }
@@ -32,7 +35,7 @@ export function serve(dir = root) {
     createReadStream(file).pipe(res);
   });
   return new Promise((ok) => server.listen(0, '127.0.0.1', () => {
-    ok({ url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((c) => server.close(c)) });
+    ok({ url: `http://127.0.0.1:${server.address().port}/${prefix}`, close: () => new Promise((c) => server.close(c)) });
   }));
 }
 
@@ -46,12 +49,22 @@ export function findChromium() {
   return null;
 }
 
-export async function launch() {
+function launchOptions() {
   const executablePath = findChromium();
   if (!executablePath) throw new Error('chromium is not on PATH');
   // The sandbox cannot start as root (containers, CI); everyone else keeps it.
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath, args, headless: true });
+  return { executablePath, args, headless: true };
+}
+
+export async function launch() {
+  return chromium.launch(launchOptions());
+}
+
+// A phone's browser with a profile of its own on disk, as a player's is: a private context
+// (what launch() gives) can install no app.
+export async function launchProfile(dir) {
+  return chromium.launchPersistentContext(dir, { ...launchOptions(), ...phone });
 }
 
 // A phone: 390x844 CSS pixels, touch, mobile layout.
@@ -111,13 +124,15 @@ export async function playOpenEvent(page, tap, timeout) {
 }
 
 // Runs one browser test on a phone: body({page, context, url, step}) plays it on a fresh page of the served
-// game. Errors on the page fail it too; a failure is printed under the test's name and the process exits 1.
-export async function phoneTest(name, body) {
-  const server = await serve();
-  const browser = await launch();
+// game (the build, or `dir` under `prefix`; in a browser with a profile on disk when `profile`). Errors
+// on the page fail it too; a failure is printed under the test's name and the process exits 1.
+export async function phoneTest(name, body, { dir = root, prefix = '', profile = false } = {}) {
+  const server = await serve(dir, prefix);
+  const profileDir = profile ? mkdtempSync(join(tmpdir(), 'holdout-web-profile-')) : null;
+  const browser = profile ? null : await launch();
+  const context = profile ? await launchProfile(profileDir) : await browser.newContext(phone);
   let failed = false;
   try {
-    const context = await browser.newContext(phone);
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (e) => { problems.push('page error: ' + e.message); console.error(`${name}: page error: ` + e.stack); });
@@ -133,8 +148,29 @@ export async function phoneTest(name, body) {
     failed = true;
     console.error(`${name}: FAILED: ` + (e && e.stack ? e.stack : e));
   } finally {
-    await browser.close();
+    await (browser || context).close();
     await server.close();
+    if (profileDir) rmSync(profileDir, { recursive: true, force: true });
   }
   process.exit(failed ? 1 : 0);
+}
+
+// Until the page's service worker has taken it over (the first visit installs it); answers the
+// worker's script URL.
+export async function untilControlled(page, timeout) {
+  const h = await page.waitForFunction(() => navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL,
+    null, { timeout, polling: 100 });
+  return h.jsonValue();
+}
+
+// From the menu into the first day of a new game (the first story's first survivor, narration
+// skipped), until the day's first event is open.
+export async function startNewGame(page, timeout) {
+  const { tapText } = controls(page, timeout);
+  await tapText('新的生活');
+  await tapText('阿吉');
+  await tapText('就是我');
+  await tapText('跳过');
+  await page.locator('#stage [data-name="ChoicePanel"] [data-name="ChoiceButton"]').filter({ visible: true }).first()
+    .waitFor({ timeout });
 }

@@ -7,6 +7,7 @@ missing=""
 command -v emcc >/dev/null 2>&1 || missing="$missing emscripten"
 command -v chromium >/dev/null 2>&1 || command -v chromium-browser >/dev/null 2>&1 || missing="$missing chromium"
 command -v npm >/dev/null 2>&1 || missing="$missing npm"
+command -v rsvg-convert >/dev/null 2>&1 || missing="$missing librsvg2-bin"
 if [ -n "$missing" ]; then
   echo "web tests: skipped (not installed:$missing; \`./scripts/install-deps.sh web\` installs them)"
   exit 0
@@ -25,3 +26,7 @@ echo "web tests: touch and mouse on the story selection"
 node touch.mjs
 echo "web tests: the screen tour at 390x844 and 360x640"
 node tour.mjs
+echo "web tests: installed from a sub-folder of the host, then offline"
+node offline.mjs
+echo "web tests: a new version, offered between days"
+node update.mjs
