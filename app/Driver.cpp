@@ -120,7 +120,7 @@ json LinesOf(plat::Scene& scene, plat::GameObject* o) {
   auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
   if (!t) Fail("no label on " + (o ? plat::PathOf(o) : std::string("the target")));
   scene.UpdateLayout();
-  auto glyphs = plat::EstimateGlyphs(t->layoutText(), static_cast<float>(t->fontSize));
+  auto glyphs = plat::EstimateGlyphs(t->layoutText(), t->drawnSize());
   std::string broken = plat::ApplyLineBreaks(t->text(), plat::BreakLines(glyphs, std::fabs(o->RectSize().x), t->wrap));
   json lines = json::array();
   std::string plain = plat::StripRichText(broken);

@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/SaveFiles.h"
 #include "platform/SceneLoader.h"
+#include "platform/Settings.h"
 #include "platform/headless/Headless.h"
 #include "state/PlayerAttribute.h"
 
@@ -32,6 +33,7 @@ void ResetProcessState() {
   plat::ClearLog();
   plat::Prefs::Use(std::make_unique<plat::MemoryPrefs>());
   plat::SaveFiles::Use(nullptr);
+  plat::Settings::Reset();
 }
 
 bool ResolveAssets(GameOptions& opts, std::string& error) {
@@ -63,6 +65,7 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
     // The game's own export and import use a file beside the store.
     plat::SaveFiles::Use(plat::FolderSaveFiles(std::filesystem::absolute(opts.prefs).parent_path()));
   }
+  plat::Settings::Load();
   // Content that would break play stops the game here, with the checker's messages.
   std::filesystem::path dataDir = opts.data.empty() ? opts.assets / "Data" : opts.data;
   // Missing clips are only logged in play; `holdout check` reports them.

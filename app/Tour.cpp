@@ -140,7 +140,7 @@ TourLabel Estimate(plat::GameObject* o, const plat::Text& t) {
   plat::Vec2 ws = o->WorldScale();
   float line = 0, widest = 0;
   for (auto& run : plat::ParseRichText(t.fullText())) {
-    float fs = run.size > 0 ? run.size : t.fontSize;
+    float fs = run.size > 0 ? run.size : t.drawnSize();
     for (uint32_t cp : plat::DecodeUtf8(run.text)) {
       float w = cp == '\n' ? 0 : plat::EstimateCharWidth(cp, fs);
       if (cp == '\n')
@@ -152,7 +152,7 @@ TourLabel Estimate(plat::GameObject* o, const plat::Text& t) {
       widest = std::max(widest, line);
     }
   }
-  float h = plat::EstimateTextHeight(t.fullText(), size.x, t.fontSize, t.lineSpacing, t.wrap);
+  float h = plat::EstimateTextHeight(t.fullText(), size.x, t.drawnSize(), t.lineSpacing, t.wrap);
   return {o, widest * std::fabs(ws.x), h * std::fabs(ws.y)};
 }
 
@@ -468,6 +468,18 @@ std::vector<Chapter> Walk() {
   day.push_back({"menu after the exit panel", {Tap(kLeave), Wait(1)}, {kLeaveNow, Wait(1)}, true});
   w.push_back(day);
 
+  // The settings view, and the menu at the largest text size.
+  const std::string settings = "Canvas/SettingsView/";
+  w.push_back({
+      {"settings", {Tap("Canvas/MenuView/Settings"), Wait(0.5)}},
+      {"settings with larger text", {Tap(settings + "TextSize/Larger"), Wait(0.5)}},
+      {"menu with larger text", {Key("Escape"), Wait(0.5)}},
+  });
+  w.push_back({
+      {"settings from the exit panel",
+       Join({IntoDayOne(1), {TapText("菜单"), Wait(0.5), Tap("Canvas/ExitPanel/Box/Settings"), Wait(0.5)}})},
+      {"exit panel after the settings", {Key("Escape"), Wait(0.5)}},
+  });
   w.push_back({
       {"day end", Join({IntoDayOne(1), {Tap(kEndDay), Wait(1.5)}})},
       {"next day with a toast", {Wait(3.1)}},

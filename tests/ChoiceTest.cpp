@@ -381,8 +381,8 @@ TEST(Resolution, ImmediateEffectsOpenEndLogAndPlay) {
   EXPECT_EQ(st["board"]["endEventIds"], json::array({142}));
   EXPECT_TRUE(e.Logged("终结了事件142"));
   EXPECT_EQ(st["journal"], json::array({"我打开了一条路。"}));
-  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"Write","clip":"Voices/ui/write","delay":0.0},
-                                          {"source":"SoundEffect","clip":"Voices/soundEffect/door","delay":0.5}])"))
+  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"Write","clip":"Voices/ui/write","delay":0.0,"volume":1.0},
+                                          {"source":"SoundEffect","clip":"Voices/soundEffect/door","delay":0.5,"volume":1.0}])"))
       << "the journal line's writing sound, then the choice's own";
 
   e.Enter(402);
@@ -460,7 +460,8 @@ TEST(Resolution, TransitionDefersEffectsAndTheSound) {
   st = e.State();
   EXPECT_FALSE(st["transition"]["blocking"].get<bool>());
   EXPECT_EQ(st["transition"]["alpha"], 0.0);
-  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"SoundEffect","clip":"Voices/soundEffect/door","delay":0.5}])"));
+  EXPECT_EQ(st["sounds"],
+            json::parse(R"([{"source":"SoundEffect","clip":"Voices/soundEffect/door","delay":0.5,"volume":1.0}])"));
 }
 
 TEST(Resolution, BadRowsAreLoggedAndSkipped) {

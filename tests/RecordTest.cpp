@@ -77,7 +77,7 @@ TEST(Journal, ShortTextsWriteNothing) {
   e.Call(Journal(), "DisplayRecord", {"好的"});
   st = e.State();
   EXPECT_EQ(st["journal"], json::array({"好的"}));
-  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"Write","clip":"Voices/ui/write","delay":0.0}])"));
+  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"Write","clip":"Voices/ui/write","delay":0.0,"volume":1.0}])"));
 }
 
 TEST(Journal, LinesTypeOutOverThreeSecondsSideBySide) {

@@ -290,6 +290,7 @@ static plat::StateSection viewsState("views", [](plat::Scene& s) -> plat::json {
       {"FinishPanel", "Canvas/GameView/FinishPanel"},
       {"FacilityPanel", "Canvas/GameView/FacilityPanel"},
       {"ExitPanel", "Canvas/ExitPanel"},
+      {"SettingsView", "Canvas/SettingsView"},
       {"GardenExpendPanel", "Canvas/GameView/GardenExpendPanel"},
       {"GardenHarvestPanel", "Canvas/GameView/GardenHarvestPanel"},
       {"WellExpendPanel", "Canvas/GameView/WellExpendPanel"},

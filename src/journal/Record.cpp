@@ -154,7 +154,7 @@ plat::StateSection journalState("journal", [](plat::Scene& sc) -> plat::json {
 plat::StateSection soundsState("sounds", [](plat::Scene&) -> plat::json {
   plat::json out = plat::json::array();
   for (const auto& s : plat::Audio::TakePlayed())
-    out.push_back({{"source", s.source}, {"clip", s.clip}, {"delay", s.delay}});
+    out.push_back({{"source", s.source}, {"clip", s.clip}, {"delay", s.delay}, {"volume", s.volume}});
   return out;
 });
 

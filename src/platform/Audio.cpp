@@ -3,6 +3,9 @@
 
 #include "platform/Resources.h"
 #include "platform/Schema.h"
+#include "platform/Settings.h"
+
+#include <algorithm>
 
 namespace plat {
 namespace {
@@ -13,13 +16,24 @@ std::vector<PlayedSound> g_played;
 void Audio::SetBackend(AudioBackend* b) { g_backend = b; }
 AudioBackend* Audio::Backend() { return g_backend; }
 void Audio::Record(const AudioSource& src, float delay) {
-  g_played.push_back({src.gameObject ? src.gameObject->name : "", src.clip, delay});
+  g_played.push_back({src.gameObject ? src.gameObject->name : "", src.clip, delay, EffectiveVolume(src)});
   if (g_played.size() > 4096) g_played.erase(g_played.begin());
 }
 std::vector<PlayedSound> Audio::TakePlayed() {
   std::vector<PlayedSound> out;
   out.swap(g_played);
   return out;
+}
+
+bool Audio::IsMusic(const AudioSource& src) { return src.clip.rfind("Music/", 0) == 0; }
+
+float Audio::EffectiveVolume(const AudioSource& src) {
+  float level = IsMusic(src) ? Settings::MusicLevel() : Settings::EffectsLevel();
+  return std::clamp(src.volume, 0.f, 1.f) * level;
+}
+
+void Audio::VolumesChanged() {
+  if (g_backend) g_backend->VolumesChanged();
 }
 
 AudioSource::~AudioSource() {

@@ -19,6 +19,8 @@ class AudioBackend {
   virtual void Stop(AudioSource& src) = 0;
   virtual void Forget(AudioSource&) {}  // the source is going away
   virtual void Update() {}
+  // The settings changed: what is playing takes its new effective volume.
+  virtual void VolumesChanged() {}
 };
 
 class AudioSource : public Component {
@@ -41,6 +43,7 @@ struct PlayedSound {
   std::string source;  // name of the object carrying the source
   std::string clip;
   float delay = 0;
+  float volume = 1;  // effective: the source's volume times its channel's setting
 };
 
 class Audio {
@@ -49,6 +52,11 @@ class Audio {
   static AudioBackend* Backend();
   static void Record(const AudioSource& src, float delay);
   static std::vector<PlayedSound> TakePlayed();
+  // Music is every clip under Music/; everything else is an effect.
+  static bool IsMusic(const AudioSource& src);
+  // What the source plays at: its designed volume times its channel's setting (0 when muted).
+  static float EffectiveVolume(const AudioSource& src);
+  static void VolumesChanged();
 };
 
 }  // namespace plat

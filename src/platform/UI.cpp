@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Settings.h"
 
 namespace plat {
 
@@ -275,7 +276,7 @@ std::vector<TextRun> ParseRichText(const std::string& s) {
         else if (name == "color")
           st.color = val;
         else if (name == "size")
-          st.size = std::atoi(val.c_str());
+          st.size = static_cast<int>(std::lround(ScaledFontSize(static_cast<float>(std::atoi(val.c_str())))));
         stack.push_back(st);
       }
       i += t;
@@ -286,6 +287,8 @@ std::vector<TextRun> ParseRichText(const std::string& s) {
   flush();
   return runs;
 }
+
+float Text::drawnSize() const { return ScaledFontSize(static_cast<float>(fontSize)); }
 
 float EstimateCharWidth(uint32_t cp, float fontSize) {
   if (cp >= 0x2E80 || (cp >= 0x1100 && cp < 0x1200) || (cp >= 0xFF00 && cp < 0xFFEF)) return fontSize;

@@ -27,7 +27,9 @@ class Text : public Component {
   void SetAlpha(float a);
   bool IsGraphic() const override { return raycastTarget; }
 
-  int fontSize = 32;
+  int fontSize = 32;  // as designed; drawn at drawnSize()
+  // The size texts are set at: the designed size times the player's text-size setting.
+  float drawnSize() const;
   std::string color = "#2b2622";
   std::string align = "left";  // left, center, right
   std::string valign = "top";  // top, middle, bottom

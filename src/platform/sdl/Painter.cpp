@@ -253,7 +253,7 @@ void DigestObject(GameObject* o, float groupAlpha, Digest& d) {
     d.Add(txt->text());
     d.Add(txt->color);
     d.Add(txt->alpha());
-    d.Add(txt->fontSize);
+    d.Add(txt->drawnSize());
     d.Add(txt->align);
     d.Add(txt->valign);
     d.Add(txt->bold);
@@ -621,7 +621,7 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   for (size_t i = 0; i < runs.size(); ++i) {
     const TextRun& run = runs[i];
     RunStyle st{};
-    float size = run.size > 0 ? run.size : t.fontSize;
+    float size = run.size > 0 ? run.size : t.drawnSize();
     st.px = static_cast<int>(std::lround(size * pxPerUnit));
     st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
     st.r = lr, st.g = lg, st.b = lb, st.a = la;
@@ -640,7 +640,7 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   std::vector<TextLine> lines = BreakLines(glyphs, f.w, t.wrap);
 
   // Line boxes follow the label's line spacing; a larger <size> run makes its line taller.
-  float basePx = t.fontSize * pxPerUnit;
+  float basePx = t.drawnSize() * pxPerUnit;
   std::vector<float> heights(lines.size());
   float total = 0;
   for (size_t li = 0; li < lines.size(); ++li) {

@@ -28,6 +28,10 @@ SdlAudio::~SdlAudio() {
   Mix_Quit();
 }
 
+static int MixerVolume(const AudioSource& src) {
+  return static_cast<int>(std::lround(Audio::EffectiveVolume(src) * MIX_MAX_VOLUME));
+}
+
 Mix_Chunk* SdlAudio::Clip(const std::string& clip) {
   auto it = clips_.find(clip);
   if (it != clips_.end()) return it->second;
@@ -61,7 +65,7 @@ void SdlAudio::Start(AudioSource& src) {
   }
   int ch = Mix_PlayChannel(-1, chunk, src.loop ? -1 : 0);
   if (ch < 0) return;
-  Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(src.volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+  Mix_Volume(ch, MixerVolume(src));
   // A reused channel no longer belongs to the source that had it.
   for (auto it = channels_.begin(); it != channels_.end();) {
     if (it->second == ch) {
@@ -87,6 +91,11 @@ void SdlAudio::Stop(AudioSource& src) {
 }
 
 void SdlAudio::Forget(AudioSource& src) { Stop(src); }
+
+void SdlAudio::VolumesChanged() {
+  if (!open_) return;
+  for (auto& [src, ch] : channels_) Mix_Volume(ch, MixerVolume(*src));
+}
 
 void SdlAudio::Update() {
   if (!open_) return;

@@ -25,6 +25,7 @@ class SdlAudio : public AudioBackend {
   void Forget(AudioSource& src) override;
   // Starts delayed plays that are due and clears the flag of one-shots that ended.
   void Update() override;
+  void VolumesChanged() override;
   // Milliseconds until the next delayed play (-1 when none): the idle loop wakes for it.
   int MsToNextStart() const;
 

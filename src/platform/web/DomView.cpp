@@ -80,7 +80,7 @@ float Advance(uint32_t cp, int size, int flags) {
 std::string BrokenText(const Text& t, float width) {
   std::vector<BreakGlyph> glyphs;
   for (const TextRun& r : ParseRichText(t.layoutText())) {
-    int size = r.size > 0 ? r.size : t.fontSize;
+    int size = r.size > 0 ? r.size : static_cast<int>(std::lround(t.drawnSize()));
     int flags = ((t.bold || r.bold) ? 1 : 0) | (r.italic ? 2 : 0);
     for (uint32_t cp : DecodeUtf8(r.text)) glyphs.push_back({cp, cp == '\n' ? 0.f : Advance(cp, size, flags)});
   }
@@ -236,12 +236,12 @@ void DomView::UpdateGraphics(GameObject* o, Node& n) {
   }
   if (auto* t = o->GetComponent<Text>()) {
     float width = std::fabs(o->RectSize().x);
-    std::string key = t->text() + '\x1e' + t->layoutText() + '\x1e' + std::to_string(t->fontSize) + t->color +
-                      Num(t->alpha()) + t->align + t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") +
-                      Num(t->lineSpacing) + '\x1e' + Num(width);
+    std::string key = t->text() + '\x1e' + t->layoutText() + '\x1e' + Num(t->drawnSize()) + t->color + Num(t->alpha()) +
+                      t->align + t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") + Num(t->lineSpacing) +
+                      '\x1e' + Num(width);
     if (key != n.textKey) {
-      hd_text(n.id, EncodeRuns(BrokenText(*t, width)).c_str(), t->fontSize, t->color.c_str(),
-              std::clamp(t->alpha(), 0.f, 1.f), AlignCode(t->align, "center", "right"),
+      hd_text(n.id, EncodeRuns(BrokenText(*t, width)).c_str(), static_cast<int>(std::lround(t->drawnSize())),
+              t->color.c_str(), std::clamp(t->alpha(), 0.f, 1.f), AlignCode(t->align, "center", "right"),
               AlignCode(t->valign, "middle", "bottom"), t->bold, t->lineSpacing);
       n.textKey = std::move(key);
     }

@@ -12,6 +12,7 @@ void hd_audio_play(int id, const char* url, int loop, float volume, float delay)
 void hd_audio_stop(int id);
 int hd_audio_playing(int id);
 void hd_audio_forget(int id);
+void hd_audio_volume(int id, float volume);
 }
 
 namespace plat::web {
@@ -26,7 +27,8 @@ void WebAudio::Play(AudioSource& src, float delay) {
   }
   auto [it, fresh] = ids_.try_emplace(&src, nextId_);
   if (fresh) ++nextId_;
-  hd_audio_play(it->second, file->generic_string().c_str(), src.loop, src.volume, delay > 0 ? delay : 0);
+  hd_audio_play(it->second, file->generic_string().c_str(), src.loop, Audio::EffectiveVolume(src),
+                delay > 0 ? delay : 0);
 }
 
 void WebAudio::Stop(AudioSource& src) {
@@ -38,6 +40,10 @@ void WebAudio::Forget(AudioSource& src) {
     hd_audio_forget(it->second);
     ids_.erase(it);
   }
+}
+
+void WebAudio::VolumesChanged() {
+  for (auto& [src, id] : ids_) hd_audio_volume(id, Audio::EffectiveVolume(*src));
 }
 
 void WebAudio::Update() {

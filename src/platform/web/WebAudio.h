@@ -13,6 +13,7 @@ class WebAudio : public AudioBackend {
   void Forget(AudioSource& src) override;
   // Clears the playing flag of sources whose clip ended (or that the browser refused to play).
   void Update() override;
+  void VolumesChanged() override;
 
  private:
   std::unordered_map<AudioSource*, int> ids_;

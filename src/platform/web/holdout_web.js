@@ -384,6 +384,11 @@ mergeInto(LibraryManager.library, {
     var a = HD.audio[id];
     return a && a.wanted ? 1 : 0;
   },
+  hd_audio_volume__deps: ['$HD'],
+  hd_audio_volume: function (id, volume) {
+    var a = HD.audio[id];
+    if (a) a.el.volume = Math.max(0, Math.min(1, volume));
+  },
   hd_audio_forget__deps: ['$HD'],
   hd_audio_forget: function (id) {
     var a = HD.audio[id];
