@@ -81,7 +81,18 @@ void UseOffscreenSoftware() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-std::string KeyName(SDL_Keycode k) {
+std::string KeyName(SDL_Keycode k, Uint16 mod) {
+  switch (k) {
+    case SDLK_TAB: return mod & KMOD_SHIFT ? "Shift+Tab" : "Tab";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Enter";
+    case SDLK_SPACE: return "Space";
+    default: break;
+  }
   if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
   if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (k - SDLK_KP_1)));
@@ -329,7 +340,7 @@ int RunDesktop(GameOptions opts) {
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) {
-            std::string k = KeyName(e.key.keysym.sym);
+            std::string k = KeyName(e.key.keysym.sym, e.key.keysym.mod);
             if (!k.empty()) Input::PressKey(k);
           }
           break;

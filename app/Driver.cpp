@@ -166,6 +166,13 @@ json Driver::Handle(const json& cmd) {
       plat::Input::PressKey(NeedString(cmd, "key"));
       return {{"ok", true}};
     }
+    if (name == "devkeys") {
+      // Off, the driver plays with a player's keys (digits pick choices instead of changing numbers).
+      const json& on = Need(cmd, "on");
+      if (!on.is_boolean()) Fail("\"on\" must be true or false");
+      plat::Input::SetDevKeys(on.get<bool>());
+      return {{"ok", true}};
+    }
     if (name == "advance") {
       const json& s = Need(cmd, "seconds");
       if (!s.is_number() || s.get<double>() < 0 || s.get<double>() > 36000)

@@ -9,6 +9,7 @@
 #include "events/EventController.h"
 #include "journal/Record.h"
 #include "platform/Audio.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -258,6 +259,8 @@ std::string LabelOf(plat::GameObject* o) {
   return "";
 }
 
+bool PanelOpen(const plat::GameObject* v) { return v && v->activeSelf() && v->localScale().x != 0; }
+
 plat::json Buttons(plat::GameObject* container) {
   plat::json out = plat::json::array();
   if (!container) return out;
@@ -279,13 +282,12 @@ plat::StateSection panelState("panel", [](plat::Scene& sc) -> plat::json {
   auto* cc = canvas ? canvas->GetComponent<ChoiceController>() : nullptr;
   if (!cc) return j;
   // A panel's own scale says which one is open, also while the game view itself is hidden.
-  auto open = [](plat::GameObject* v) { return v && v->activeSelf() && v->localScale().x != 0; };
-  if (open(cc->ChoicePanel)) {
+  if (PanelOpen(cc->ChoicePanel)) {
     j["view"] = "choice";
     j["title"] = LabelOf(cc->ChoiceTitle);
     j["description"] = LabelOf(cc->ChoiceDes);
     j["buttons"] = Buttons(cc->ChoicesChoices);
-  } else if (open(cc->FinishPanel)) {
+  } else if (PanelOpen(cc->FinishPanel)) {
     j["view"] = "finish";
     j["title"] = LabelOf(cc->FinishTitle);
     j["description"] = LabelOf(cc->FinishDes);
@@ -304,3 +306,20 @@ plat::StateSection panelState("panel", [](plat::Scene& sc) -> plat::json {
 });
 
 }  // namespace
+
+void ChoiceController::Update() {
+  if (plat::Input::DevKeys()) return;
+  plat::GameObject* buttons = PanelOpen(ChoicePanel)   ? ChoicesChoices
+                              : PanelOpen(FinishPanel) ? FinishChoices
+                                                       : nullptr;
+  if (!buttons) return;
+  std::vector<plat::GameObject*> choices;
+  for (auto* b : buttons->children())
+    if (!b->pendingDestroy() && b->GetComponent<ChoiceButoon>()) choices.push_back(b);
+  for (size_t k = 0; k < choices.size() && k < 9; ++k)
+    if (plat::Input::GetKeyDown(std::string(1, static_cast<char>('1' + k)))) {
+      // As a tap: a button still fading in or covered is not picked.
+      if (auto* sc = plat::Scene::Current()) sc->TapObject(choices[k], nullptr);
+      return;
+    }
+}

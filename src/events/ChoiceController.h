@@ -36,6 +36,8 @@ class ChoiceController : public plat::Component {
   PlayerAttribute* _playerAttribute = nullptr;
 
   void Start() override;
+  // The number keys 1-9 pick a choice of the open panel, unless they are developer keys.
+  void Update() override;
 
   // Builds and shows the panel of choice row `eventId` (its overEvent and record are read
   // here), or closes the panels. Button labels and choice-row ids are parallel lists.

@@ -106,6 +106,9 @@ void Scene::Detach(GameObject* o) {
   if (!p) return;
   auto& ch = p->children_;
   ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
+  for (GameObject* g = focus_; g; g = g->parent_)
+    if (g == o) focus_ = nullptr;
+  if (pressed_ == o) pressed_ = nullptr;
   o->parent_ = nullptr;
   KillTweensFor(o);
   // Components waiting for their creation step never get it.
@@ -194,6 +197,7 @@ void Scene::Tick(float dt) {
   time_ += dt;
   ++frames_;
   Input::BeginFrame();
+  FocusKeys();
 
   std::vector<Component*> run;
   CollectRunnable(root_.get(), run);
@@ -394,7 +398,10 @@ GameObject* Scene::Pointer(PointerPhase phase, Vec2 p, bool touch) {
     Hover(now);
   }
   switch (phase) {
-    case PointerPhase::Down: pressed_ = h.control; break;
+    case PointerPhase::Down:
+      pressed_ = h.control;
+      focus_ = nullptr;
+      break;
     case PointerPhase::Move: break;
     case PointerPhase::Up:
       if (pressed_ && h.control == pressed_) tapped = pressed_;
@@ -427,6 +434,68 @@ void Scene::Hover(const std::vector<GameObject*>& now) {
   for (auto* n : now)
     if (std::find(before.begin(), before.end(), n) == before.end())
       for (auto& c : n->components()) c->OnPointerEnter();
+}
+
+}  // namespace plat
+
+// ---- keyboard focus -------------------------------------------------------------
+
+namespace plat {
+
+std::vector<GameObject*> Scene::FocusOrder() {
+  struct Item {
+    GameObject* o;
+    Rect r;  // y up: the top edge is r.y + r.h
+  };
+  std::vector<Item> items;
+  for (auto* o : AllObjects())
+    if (!o->pendingDestroy() && HasTapHandler(o) && TakesInput(o)) items.push_back({o, o->WorldRect()});
+  auto top = [](const Item& i) { return i.r.y + i.r.h; };
+  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return top(a) > top(b); });
+  // A row: the controls whose middle lies within the height of the row's highest one.
+  std::vector<GameObject*> out;
+  for (size_t k = 0; k < items.size();) {
+    const Rect& first = items[k].r;
+    size_t end = k + 1;
+    while (end < items.size() && items[end].r.Center().y >= first.y) ++end;
+    std::stable_sort(items.begin() + k, items.begin() + end,
+                     [](const Item& a, const Item& b) { return a.r.x < b.r.x; });
+    for (; k < end; ++k) out.push_back(items[k].o);
+  }
+  return out;
+}
+
+GameObject* Scene::Focused() {
+  if (focus_ && (focus_->pendingDestroy() || !TakesInput(focus_))) return nullptr;
+  return focus_;
+}
+
+GameObject* Scene::MoveFocus(int step) {
+  auto order = FocusOrder();
+  auto at = std::find(order.begin(), order.end(), Focused());
+  if (order.empty()) {
+    focus_ = nullptr;
+  } else if (at == order.end()) {
+    focus_ = step > 0 ? order.front() : order.back();
+  } else {
+    auto n = static_cast<long>(order.size());
+    focus_ = order[static_cast<size_t>(((at - order.begin()) + step % n + n) % n)];
+  }
+  Touch();
+  return focus_;
+}
+
+bool Scene::PressFocused() {
+  GameObject* f = Focused();
+  if (!f) return false;
+  DispatchTap(f);
+  return true;
+}
+
+void Scene::FocusKeys() {
+  if (Input::GetKeyDown("Tab") || Input::GetKeyDown("Down") || Input::GetKeyDown("Right")) MoveFocus(1);
+  if (Input::GetKeyDown("Shift+Tab") || Input::GetKeyDown("Up") || Input::GetKeyDown("Left")) MoveFocus(-1);
+  if (Input::GetKeyDown("Enter") || Input::GetKeyDown("Space")) PressFocused();
 }
 
 }  // namespace plat

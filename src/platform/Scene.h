@@ -103,6 +103,20 @@ class Scene {
   // GraphicAlpha times the alpha of every group from the object up.
   static float SeenAlpha(const GameObject* o);
 
+  // Keyboard focus. The controls it moves through are those a tap would reach now
+  // (TakesInput), in reading order: top to bottom, and left to right along a row. A frame
+  // reads the keys: Tab, Down and Right go forward, Shift+Tab, Up and Left back (wrapping),
+  // Enter and Space press the focused control through the tap dispatch. A pointer press
+  // drops the focus, as the ring belongs to the keyboard.
+  std::vector<GameObject*> FocusOrder();
+  // The focused control; null when none, or when a tap would no longer reach it.
+  GameObject* Focused();
+  void SetFocus(GameObject* o) { focus_ = o; }
+  // Forward (+1) or back (-1) from the focus; without one, to the first or the last control.
+  GameObject* MoveFocus(int step);
+  // Taps the focused control; false when there is none.
+  bool PressFocused();
+
   // Changes that need a redraw bump this counter.
   static void Touch();
   static uint64_t Version();
@@ -127,6 +141,7 @@ class Scene {
   void KillTweensFor(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out, const std::string& type) const;
   void Hover(const std::vector<GameObject*>& now);
+  void FocusKeys();
 
   std::unique_ptr<GameObject> root_;
   CanvasFit canvas_;
@@ -138,6 +153,7 @@ class Scene {
   Signals signals_;
   std::vector<GameObject*> hovered_;
   GameObject* pressed_ = nullptr;  // the control under the pointer at the press
+  GameObject* focus_ = nullptr;    // the keyboard's control; cleared when it leaves the tree
   uint64_t layoutVersion_ = 0;
   float time_ = 0, dt_ = 0;
   uint64_t frames_ = 0;

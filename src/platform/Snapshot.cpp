@@ -63,6 +63,11 @@ static StateSection canvasSection("canvas", [](Scene& scene) {
   return json{{"width", size.x}, {"height", size.y}};
 });
 
+static StateSection focusSection("focus", [](Scene& scene) {
+  GameObject* f = scene.Focused();
+  return f ? json(PathOf(f)) : json(nullptr);
+});
+
 StateSection::StateSection(const std::string& key, std::function<json(Scene&)> fn) {
   Sections().emplace_back(key, std::move(fn));
 }

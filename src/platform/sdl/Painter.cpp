@@ -202,7 +202,23 @@ void Painter::Draw(Scene& scene, int outW, int outH) {
   SDL_RenderSetClipRect(r_, &canvasClip_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   for (auto* c : scene.root()->children()) DrawObject(c, 1.f);
+  if (GameObject* f = scene.Focused()) DrawFocusRing(ToScreen(f->WorldRect()));
   SDL_RenderSetClipRect(r_, nullptr);
+}
+
+// The keyboard's ring: the red of the game's ornaments inside a parchment edge, so it shows
+// on the light cards and on the dark screens alike.
+void Painter::DrawFocusRing(const Frame& f) {
+  const float k = fit_.scale, outer = 9 * k, inner = 6 * k;
+  auto band = [&](float grow, float width, uint8_t r, uint8_t g, uint8_t b) {
+    const float x = f.x - grow, y = f.y - grow, w = f.w + 2 * grow, h = f.h + 2 * grow;
+    Fill({x, y, w, width}, r, g, b, 255);
+    Fill({x, y + h - width, w, width}, r, g, b, 255);
+    Fill({x, y, width, h}, r, g, b, 255);
+    Fill({x + w - width, y, width, h}, r, g, b, 255);
+  };
+  band(outer, outer - inner, 0xe9, 0xe0, 0xcc);
+  band(inner, inner - 1 * k, 0xa4, 0x16, 0x1a);
 }
 
 // Pictures that span the canvas reach over the bars and insets (CanvasFit::Bleed).
@@ -268,6 +284,7 @@ uint64_t Painter::Signature(Scene& scene) {
   scene.UpdateLayout();
   Digest d;
   for (auto* c : scene.root()->children()) DigestObject(c, 1.f, d);
+  d.Add(scene.Focused());
   return d.h;
 }
 

@@ -99,6 +99,7 @@ class Painter {
   bool DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint);
   void DrawText(Text& t, GameObject* o, const Frame& f, float alpha);
   void DrawPlaceholder(const Frame& f, float alpha);
+  void DrawFocusRing(const Frame& f);
   void Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
   SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing);
   // Size of a picture as drawn by its artist (the drawing's own size, the image's pixels).

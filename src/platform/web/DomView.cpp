@@ -23,6 +23,7 @@ void hd_image(int id, const char* url, const char* color, float alpha, int prese
 void hd_text(int id, const char* runs, int size, const char* color, float alpha, int align, int valign, int bold,
              float lineSpacing);
 void hd_live(int region, const char* text);
+void hd_focus(int id);
 float hd_advance(int cp, int size, int flags);
 void hd_bleed(int id, float left, float top, float right, float bottom);
 }
@@ -131,6 +132,10 @@ bool DomView::Sync() {
       ++it;
     }
   }
+  GameObject* f = scene_.Focused();
+  int focusId = f ? ElementOf(f) : 0;
+  if (focusId != focusId_) hd_focus(focusId);
+  focusId_ = focusId;
   Announce();
   return true;
 }

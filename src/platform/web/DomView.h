@@ -63,6 +63,7 @@ class DomView {
   uint64_t version_ = ~uint64_t{0};
   uint32_t pass_ = 0;
   int nextId_ = 1;
+  int focusId_ = 0;  // the element wearing the keyboard's ring
 };
 
 }  // namespace web

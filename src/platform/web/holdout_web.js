@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     scale: 1,
     height: 1280,       // the canvas's height, design units
     live: [],           // live regions by index: [journal log, toast status]
+    focused: null,      // the element wearing the keyboard's ring
     audio: [],          // source id -> {el, timer, url}
     blocked: [],        // loop sources the autoplay policy refused before the first gesture
     unlocked: false,
@@ -86,12 +87,17 @@ mergeInto(LibraryManager.library, {
     window.__holdoutAnimations = function () { return Module._hd_animations(); };
     // The i-th draw from [a, b) of a fresh generator seeded with seed: tests compare it with the desktop's.
     window.__holdoutRandomDraw = function (seed, a, b, i) { return Module._hd_random_draw(seed, a, b, i); };
+    // The game moves the focus and presses: the browser's own Tab and click-on-Enter would do it twice.
+    var named = {Tab: 'Tab', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+                 Enter: 'Enter', ' ': 'Space', Escape: 'Escape'};
     window.addEventListener('keydown', function (e) {
       HD.unlock();
-      if (e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
-      var k = e.key;
-      if (k === 'Escape' || /^[a-zA-Z0-9]$/.test(k)) {
-        var name = k === 'Escape' ? k : k.toUpperCase();
+      if (e.ctrlKey || e.metaKey || e.altKey) return;
+      var k = e.key, name = named[k] || (/^[a-zA-Z0-9]$/.test(k) ? k.toUpperCase() : '');
+      if (name === 'Tab' && e.shiftKey) name = 'Shift+Tab';
+      if (named[k]) e.preventDefault();
+      if (e.repeat && !/^(Tab|Shift\+Tab|Up|Down|Left|Right)$/.test(name)) return;
+      if (name) {
         var len = lengthBytesUTF8(name) + 1, p = _malloc(len);
         stringToUTF8(name, p, len);
         Module._hd_key(p);
@@ -150,6 +156,14 @@ mergeInto(LibraryManager.library, {
     var el = HD.els[id];
     if (el && el.parentNode) el.parentNode.removeChild(el);
     delete HD.els[id];
+  },
+
+  // The keyboard's ring moves to the element (0: to none).
+  hd_focus__deps: ['$HD'],
+  hd_focus: function (id) {
+    if (HD.focused) HD.focused.classList.remove('focus');
+    HD.focused = id ? HD.els[id] || null : null;
+    if (HD.focused) HD.focused.classList.add('focus');
   },
 
   hd_attr__deps: ['$HD'],
