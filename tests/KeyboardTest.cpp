@@ -186,8 +186,9 @@ TEST(Keyboard, ChoicePanelFocusAndNumberKeys) {
     EXPECT_EQ(Sorted(ring), Sorted(buttons));
     for (auto& path : ring) EXPECT_NE(path.find("ChoicePanel"), std::string::npos) << path << " is under the panel";
     ASSERT_EQ(ring.size(), 3u);
-    for (auto& c : Screen(e.g))
-      if (c["path"] == ring[1]) EXPECT_EQ(c["label"], "乙") << "the choices in their order";
+    for (auto& c : Screen(e.g)) {
+      if (c["path"] == ring[1]) { EXPECT_EQ(c["label"], "乙") << "the choices in their order"; }
+    }
 
     // The panel is rebuilt under the ring: its button is gone, and so is the focus.
     open(e);
