@@ -64,7 +64,7 @@ TEST(Signal, AConnectionMayOutliveItsSignalAndMovesKeepTheSlot) {
     int calls = 0;
     plat::Connection moved = s.Connect([&] { ++calls; });
     c = std::move(moved);
-    EXPECT_FALSE(moved.connected());
+    EXPECT_FALSE(moved.connected());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
     s.Emit();
     EXPECT_EQ(calls, 1) << "the moved-to connection holds the slot";
     EXPECT_TRUE(c.connected());

@@ -179,7 +179,7 @@ std::optional<bool> Settings::SystemReducedMotion() { return g_systemMotion; }
 void Settings::SetFullscreenAvailable(bool available) { g_fullscreenAvailable = available; }
 bool Settings::FullscreenAvailable() { return g_fullscreenAvailable; }
 
-void Settings::SetFactors(std::map<std::string, float> speed, std::map<std::string, float> size) {
+void Settings::SetFactors(const std::map<std::string, float>& speed, const std::map<std::string, float>& size) {
   for (auto& [k, f] : speed) g_speed[k] = f;
   for (auto& [k, f] : size) g_size[k] = f;
 }

@@ -65,7 +65,7 @@ class Settings {
   static bool FullscreenAvailable();
 
   // The factors for each text speed and text size, as the scene file sets them.
-  static void SetFactors(std::map<std::string, float> speed, std::map<std::string, float> size);
+  static void SetFactors(const std::map<std::string, float>& speed, const std::map<std::string, float>& size);
 
   // Called after every change, for whatever must follow at once (a fullscreen switch).
   static void OnChange(std::function<void()> fn);

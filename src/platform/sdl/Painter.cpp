@@ -284,7 +284,7 @@ uint64_t Painter::Signature(Scene& scene) {
   scene.UpdateLayout();
   Digest d;
   for (auto* c : scene.root()->children()) DigestObject(c, 1.f, d);
-  d.Add(scene.Focused());
+  d.Add(reinterpret_cast<uintptr_t>(scene.Focused()));  // the ring's object, by identity
   return d.h;
 }
 
