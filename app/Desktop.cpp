@@ -137,6 +137,36 @@ bool Boot(Game& game, const GameOptions& opts, int& status) {
   return false;
 }
 
+bool OpenScript(const std::string& file, std::ifstream& script) {
+  if (file.empty()) return true;
+  script.open(file);
+  if (script) return true;
+  std::cerr << "holdout: cannot read the driver script " << file << '\n';
+  return false;
+}
+
+// Plays a driver script's commands, printing each answer; false when any was refused.
+bool PlayScript(Scene& scene, const std::string& file, std::ifstream& script) {
+  Driver driver(scene);
+  bool ok = true;
+  std::string line;
+  int lineNo = 0;
+  while (script.is_open() && std::getline(script, line)) {
+    ++lineNo;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::string answer = driver.HandleLine(line);
+    std::cout << answer << '\n';
+    auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    if (!parsed.is_object() || parsed.value("ok", false) != true) {
+      std::cerr << "holdout: " << file << ':' << lineNo << ": " << answer << '\n';
+      ok = false;
+    }
+    if (driver.quit()) break;
+  }
+  std::cout.flush();
+  return ok;
+}
+
 }  // namespace
 
 std::string DefaultPrefsFile(std::string& why) {
@@ -194,34 +224,12 @@ int RunScreenshot(GameOptions opts) {
   // The script drives the game as a test would: same commands, same answers.
   opts.driver = true;
   std::ifstream script;
-  if (!opts.driverScript.empty()) {
-    script.open(opts.driverScript);
-    if (!script) {
-      std::cerr << "holdout: cannot read the driver script " << opts.driverScript << '\n';
-      return 2;
-    }
-  }
+  if (!OpenScript(opts.driverScript, script)) return 2;
   Game game;
   int status = 0;
   if (!Boot(game, opts, status)) return status;
   InstallScreenshotHook(font);
-  Driver driver(game.scene());
-  bool failed = false;
-  std::string line;
-  int lineNo = 0;
-  while (script.is_open() && std::getline(script, line)) {
-    ++lineNo;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::string answer = driver.HandleLine(line);
-    std::cout << answer << '\n';
-    auto parsed = nlohmann::json::parse(answer, nullptr, false);
-    if (!parsed.is_object() || parsed.value("ok", false) != true) {
-      std::cerr << "holdout: " << opts.driverScript << ':' << lineNo << ": " << answer << '\n';
-      failed = true;
-    }
-    if (driver.quit()) break;
-  }
-  std::cout.flush();
+  const bool failed = !PlayScript(game.scene(), opts.driverScript, script);
   if (!RenderToPng(game.scene(), font, opts.screenshot, err)) {
     std::cerr << "holdout: " << err << '\n';
     return 1;
@@ -287,6 +295,13 @@ int RunDesktop(GameOptions opts) {
     opts.prefs = DefaultPrefsFile(why);
     if (opts.prefs.empty()) Log("prefs: no folder for the saved game, it lasts this session only (" + why + ")");
   }
+  std::ifstream script;
+  if (!OpenScript(opts.driverScript, script)) {
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return 2;
+  }
   SdlAudio audio;
   if (audio.open()) Audio::SetBackend(&audio);
   int status = 0;
@@ -301,6 +316,9 @@ int RunDesktop(GameOptions opts) {
   SetIcon(win);
   InstallScreenshotHook(font);
   Scene& scene = game.scene();
+  // A script brings the window to a view before the player takes over (the view a benchmark or
+  // a designer wants to watch).
+  if (script.is_open()) PlayScript(scene, opts.driverScript, script);
 
   {
     Painter painter(ren, font);

@@ -16,7 +16,8 @@
 
 static void Usage() {
   std::cerr << "usage:\n"
-               "  holdout [--assets DIR] [--size WxH] [--fullscreen] [--font FILE] [--dev] [--seed N]\n"
+               "  holdout [--assets DIR] [--size WxH] [--fullscreen] [--font FILE] [--dev] [--seed N] [--driver-script "
+               "FILE]\n"
                "  holdout --screenshot FILE.png [--driver-script FILE] [--size WxH] [--assets DIR] [--seed N]\n"
                "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
