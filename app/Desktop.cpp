@@ -123,6 +123,37 @@ void SetIcon(SDL_Window* w) {
   SDL_FreeSurface(s);
 }
 
+// OpenGL drawn by the processor (Mesa's llvmpipe and the like, on a machine without a GPU).
+bool SoftwareOpenGl() {
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const std::string n(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (n.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// The window's renderer. No flag forces acceleration, so SDL_RENDER_DRIVER can still choose the
+// software renderer; without a GPU it is chosen here too, as OpenGL on the processor spends far
+// more on each frame, and loses the window's pixels on every present.
+SDL_Renderer* MakeRenderer(SDL_Window* win) {
+  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!ren) ren = SDL_CreateRenderer(win, -1, 0);
+  if (!ren || SDL_getenv("SDL_RENDER_DRIVER") || !SoftwareOpenGl()) return ren;
+  SDL_DestroyRenderer(ren);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  ren = SDL_CreateRenderer(win, -1, 0);
+  if (!ren) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    ren = SDL_CreateRenderer(win, -1, 0);
+  }
+  return ren;
+}
+
 std::string NoDisplayMessage(const std::string& why) {
   return "holdout: no display can be opened (" + why +
          ").\n"
@@ -279,9 +310,7 @@ int RunDesktop(GameOptions opts) {
     SDL_Quit();
     return 1;
   }
-  // No flag forces acceleration, so SDL_RENDER_DRIVER can still choose the software renderer.
-  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!ren) ren = SDL_CreateRenderer(win, -1, 0);
+  SDL_Renderer* ren = MakeRenderer(win);
   if (!ren) {
     std::cerr << "holdout: cannot draw in the window: " << SDL_GetError() << '\n';
     SDL_DestroyWindow(win);
@@ -322,6 +351,11 @@ int RunDesktop(GameOptions opts) {
 
   {
     Painter painter(ren, font);
+    // The software renderer draws into the window's own pixels, which stay from one frame to
+    // the next; other renderers lose theirs on present, so frames are kept in a layer.
+    SDL_RendererInfo info{};
+    painter.KeepFrameInLayer(SDL_GetRendererInfo(ren, &info) != 0 || !info.name ||
+                             std::string(info.name) != "software");
     int outW = 0, outH = 0;
     // The canvas follows the window's shape; the painter places it on the window's pixels.
     auto fitWindow = [&] {
@@ -356,6 +390,8 @@ int RunDesktop(GameOptions opts) {
             dirty = true;
           }
           break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: dirty = true; break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) {
             std::string k = KeyName(e.key.keysym.sym, e.key.keysym.mod);
@@ -366,7 +402,6 @@ int RunDesktop(GameOptions opts) {
       }
     };
 
-    uint64_t drawnSignature = 0;
     int quietFrames = 0;  // frames in a row that changed nothing on screen
     while (running) {
       // Animating (or just changed): frames at 60 Hz. Idle, or only hidden objects animating
@@ -395,13 +430,12 @@ int RunDesktop(GameOptions opts) {
       ++quietFrames;
       if (dirty || drawnVersion != Scene::Version()) {
         drawnVersion = Scene::Version();
-        // Animations of hidden objects change the version without changing the picture.
-        uint64_t sig = Painter::Signature(scene);
-        if (dirty || sig != drawnSignature) {
-          drawnSignature = sig;
-          dirty = false;
+        if (dirty) painter.Invalidate();
+        dirty = false;
+        // Only what changed is painted; animations of hidden objects change the version
+        // without changing a step, and then nothing is painted or presented.
+        if (painter.Update(scene, outW, outH)) {
           quietFrames = 0;
-          painter.Draw(scene, outW, outH);
           SDL_RenderPresent(ren);
         }
       }

@@ -147,17 +147,23 @@ TTF_Font* Fonts::Get(int px, int style) {
 
 // ---- caches ---------------------------------------------------------------------
 
-template <class Key> typename Painter::Cache<Key>::Entry* Painter::Cache<Key>::Find(const Key& k) {
+template <class Key> typename Painter::Cache<Key>::Entry* Painter::Cache<Key>::Find(const Key& k, uint64_t frame) {
   auto it = index.find(k);
   if (it == index.end()) return nullptr;
   items.splice(items.begin(), items, it->second);
+  it->second->frame = frame;
   return &*it->second;
 }
 
-template <class Key> void Painter::Cache<Key>::Put(const Key& k, SDL_Texture* t, int w, int h) {
-  items.push_front({k, t, w, h});
+template <class Key> typename Painter::Cache<Key>::Entry* Painter::Cache<Key>::Put(const Key& k, SDL_Texture* t, int w,
+                                                                                   int h, uint64_t id, uint64_t frame) {
+  items.push_front({k, t, w, h, id, frame});
   index[k] = items.begin();
-  while (items.size() > limit) {
+  return &items.front();
+}
+
+template <class Key> void Painter::Cache<Key>::Trim(uint64_t frame) {
+  while (items.size() > limit && items.back().frame != frame) {
     auto& last = items.back();
     if (last.tex) SDL_DestroyTexture(last.tex);
     index.erase(last.key);
@@ -174,8 +180,37 @@ template <class Key> void Painter::Cache<Key>::Clear() {
 
 // ---- painter --------------------------------------------------------------------
 
-Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(fontPath) {}
-Painter::~Painter() = default;
+// Each piece of a label, measured once: where it sits on its line and its glyphs' advances.
+struct Painter::TextLayout {
+  struct Style {
+    int px, style;
+    std::string color;  // the run's own colour, else empty for the label's
+    TTF_Font* font;
+  };
+  struct Piece {
+    std::string text;
+    size_t begin, end;  // glyphs
+    int run;
+    float x, width;  // from the line's start
+    std::vector<uint32_t> codes;
+  };
+  struct Line {
+    float width, height;
+    int maxAscent, maxHeight;
+    std::vector<Piece> pieces;
+  };
+  std::vector<Style> styles;
+  std::vector<Line> lines;
+  float total = 0, widest = 0;
+};
+
+Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(fontPath) {
+  SDL_RendererInfo info{};
+  wholePixels_ = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+}
+Painter::~Painter() {
+  if (layer_) SDL_DestroyTexture(layer_);
+}
 
 void Painter::Fit(Vec2 canvas, int outW, int outH) {
   fit_ = PlaceCanvas(canvas, {static_cast<float>(std::max(outW, 1)), static_cast<float>(std::max(outH, 1))});
@@ -190,20 +225,273 @@ Painter::Frame Painter::ToScreen(const Rect& r) const {
   return {topLeft.x, topLeft.y, w * fit_.scale, h * fit_.scale};
 }
 
-void Painter::Draw(Scene& scene, int outW, int outH) {
+bool Painter::Op::operator==(const Op& o) const {
+  auto same = [](const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  return kind == o.kind && clipped == o.clipped && wholeSource == o.wholeSource && blend == o.blend &&
+         color.r == o.color.r && color.g == o.color.g && color.b == o.color.b && color.a == o.color.a &&
+         texId == o.texId && (wholeSource || SDL_RectEquals(&src, &o.src)) && same(dst, o.dst);
+}
+
+void Painter::Collect(Scene& scene, int outW, int outH) {
+  ++frame_;
+  outW_ = std::max(outW, 1);
+  outH_ = std::max(outH, 1);
   Fit(scene.canvas().size, outW, outH);
   scene.UpdateLayout();
-  SDL_RenderSetClipRect(r_, nullptr);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
   canvasClip_ = {static_cast<int>(std::lround(fit_.origin.x)), static_cast<int>(std::lround(fit_.origin.y)),
                  static_cast<int>(std::lround(fit_.size.x * fit_.scale)),
                  static_cast<int>(std::lround(fit_.size.y * fit_.scale))};
-  SDL_RenderSetClipRect(r_, &canvasClip_);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-  for (auto* c : scene.root()->children()) DrawObject(c, 1.f);
-  if (GameObject* f = scene.Focused()) DrawFocusRing(ToScreen(f->WorldRect()));
+  ops_.clear();
+  items_.clear();
+  for (auto* c : scene.root()->children()) CollectObject(c, 1.f);
+  if (GameObject* f = scene.Focused()) {
+    auto begin = static_cast<uint32_t>(ops_.size());
+    DrawFocusRing(ToScreen(f->WorldRect()));
+    items_.push_back({nullptr, begin, static_cast<uint32_t>(ops_.size())});
+  }
+}
+
+void Painter::Draw(Scene& scene, int outW, int outH) {
+  scaleOnce_ = false;
+  Collect(scene, outW, outH);
+  Paint({SDL_Rect{0, 0, outW_, outH_}});
+  EndFrame();
+}
+
+namespace {
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Adds an area to a set of areas, joining it with every area it overlaps (and so on), so the
+// set stays disjoint and each pixel is painted once.
+void AddArea(std::vector<SDL_Rect>& areas, SDL_Rect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (!Overlap(areas[i], r)) continue;
+      SDL_UnionRect(&areas[i], &r, &r);
+      areas.erase(areas.begin() + static_cast<long>(i));
+      joined = true;
+      break;
+    }
+  }
+  areas.push_back(r);
+}
+}  // namespace
+
+bool Painter::Update(Scene& scene, int outW, int outH) {
+  if (!scaleOnce_) whole_ = true;  // after a Draw, which scales as it copies
+  scaleOnce_ = true;
+  Collect(scene, outW, outH);
+  const bool sameOutput = outW_ == lastW_ && outH_ == lastH_ && fit_ == lastFit_;
+  std::vector<SDL_Rect> areas;
+  bool whole = whole_ || !sameOutput;
+  if (!whole) {
+    // Objects are matched by identity; ones kept must keep their order, or every overlap
+    // between them could change and the whole frame is painted.
+    std::unordered_map<const GameObject*, size_t> before;
+    before.reserve(lastItems_.size());
+    for (size_t i = 0; i < lastItems_.size(); ++i) before.emplace(lastItems_[i].object, i);
+    std::vector<char> kept(lastItems_.size(), 0);
+    auto addItem = [&](const std::vector<Op>& ops, const Item& it) {
+      for (uint32_t k = it.begin; k < it.end; ++k) AddArea(areas, Bounds(ops[k]));
+    };
+    long lastIndex = -1;
+    for (const Item& it : items_) {
+      auto found = before.find(it.object);
+      if (found == before.end() || kept[found->second]) {
+        addItem(ops_, it);
+        continue;
+      }
+      const Item& old = lastItems_[found->second];
+      if (static_cast<long>(found->second) < lastIndex) {
+        whole = true;
+        break;
+      }
+      lastIndex = static_cast<long>(found->second);
+      kept[found->second] = 1;
+      const bool same = it.end - it.begin == old.end - old.begin &&
+                        std::equal(ops_.begin() + it.begin, ops_.begin() + it.end, lastOps_.begin() + old.begin);
+      if (!same) {
+        addItem(ops_, it);
+        addItem(lastOps_, old);
+      }
+    }
+    for (size_t i = 0; !whole && i < lastItems_.size(); ++i)
+      if (!kept[i]) addItem(lastOps_, lastItems_[i]);
+    // Past half the output, one area is cheaper than many.
+    long area = 0;
+    for (auto& r : areas) area += static_cast<long>(r.w) * r.h;
+    if (area * 2 > static_cast<long>(outW_) * outH_) whole = true;
+  }
+  if (whole) areas = {SDL_Rect{0, 0, outW_, outH_}};
+  if (!areas.empty())
+    Paint(areas);
+  else
+    painted_.clear();
+  EndFrame();
+  return !areas.empty();
+}
+
+void Painter::EndFrame() {
+  std::swap(ops_, lastOps_);
+  std::swap(items_, lastItems_);
+  lastFit_ = fit_;
+  lastW_ = outW_;
+  lastH_ = outH_;
+  whole_ = false;
+  pictures_.Trim(frame_);
+  glyphs_.Trim(frame_);
+  scaled_.Trim(frame_);
+  if (layouts_.size() > 4096) layouts_.clear();
+}
+
+SDL_Rect Painter::Bounds(const Op& op) const {
+  float x0, y0, x1, y1;
+  if (op.kind == Op::Kind::Line) {
+    x0 = std::min(op.dst.x, op.dst.w), x1 = std::max(op.dst.x, op.dst.w);
+    y0 = std::min(op.dst.y, op.dst.h), y1 = std::max(op.dst.y, op.dst.h);
+  } else {
+    x0 = op.dst.x, y0 = op.dst.y, x1 = op.dst.x + op.dst.w, y1 = op.dst.y + op.dst.h;
+  }
+  // A pixel of margin: renderers round edges their own way and filter across them.
+  auto lo = [](float v) { return static_cast<int>(std::floor(v)) - 1; };
+  auto hi = [](float v) { return static_cast<int>(std::ceil(v)) + 1; };
+  SDL_Rect r{lo(x0), lo(y0), 0, 0};
+  r.w = hi(x1) - r.x;
+  r.h = hi(y1) - r.y;
+  SDL_Rect limit = op.clipped ? canvasClip_ : SDL_Rect{0, 0, outW_, outH_};
+  SDL_Rect out{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&r, &limit, &out)) return SDL_Rect{0, 0, 0, 0};
+  return out;
+}
+
+void Painter::Paint(const std::vector<SDL_Rect>& areas) {
+  painted_ = areas;
+  if (layered_) {
+    if (!layer_ || layerW_ != outW_ || layerH_ != outH_) {
+      if (layer_) SDL_DestroyTexture(layer_);
+      layer_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+      layerW_ = outW_, layerH_ = outH_;
+      painted_ = {SDL_Rect{0, 0, outW_, outH_}};  // a new layer holds nothing yet
+    }
+    if (layer_) SDL_SetRenderTarget(r_, layer_);
+  }
+  for (const SDL_Rect& area : painted_) {
+    SDL_RenderSetClipRect(r_, &area);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderFillRect(r_, &area);
+    for (const Op& op : ops_)
+      if (op.kind != Op::Kind::Copy || op.tex) {
+        SDL_Rect b = Bounds(op);
+        if (Overlap(b, area)) Replay(op, area);
+      }
+  }
   SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  if (layered_ && layer_) {
+    SDL_SetRenderTarget(r_, nullptr);
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+  }
+}
+
+void Painter::Replay(const Op& op, const SDL_Rect& area) {
+  SDL_Rect clip = area;
+  if (op.clipped && !SDL_IntersectRect(&area, &canvasClip_, &clip)) return;
+  SDL_RenderSetClipRect(r_, &clip);
+  switch (op.kind) {
+    case Op::Kind::Copy: {
+      SDL_Texture* tex = op.tex;
+      const SDL_Rect* src = op.wholeSource ? nullptr : &op.src;
+      if (wholePixels_ && scaleOnce_) {
+        if (SDL_Texture* scaled = Scaled(op)) tex = scaled, src = nullptr;
+        SDL_RenderSetClipRect(r_, &clip);
+      }
+      SDL_SetTextureBlendMode(tex, op.blend);
+      SDL_SetTextureColorMod(tex, op.color.r, op.color.g, op.color.b);
+      SDL_SetTextureAlphaMod(tex, op.color.a);
+      SDL_RenderCopyF(r_, tex, src, &op.dst);
+      break;
+    }
+    case Op::Kind::Fill:
+      // Opaque fills skip blending: the software renderer then just writes the pixels.
+      SDL_SetRenderDrawBlendMode(r_, op.blend);
+      SDL_SetRenderDrawColor(r_, op.color.r, op.color.g, op.color.b, op.color.a);
+      SDL_RenderFillRectF(r_, &op.dst);
+      break;
+    case Op::Kind::Line:
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, op.color.r, op.color.g, op.color.b, op.color.a);
+      SDL_RenderDrawLineF(r_, op.dst.x, op.dst.y, op.dst.w, op.dst.h);
+      break;
+    case Op::Kind::Outline:
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, op.color.r, op.color.g, op.color.b, op.color.a);
+      SDL_RenderDrawRectF(r_, &op.dst);
+      break;
+  }
+}
+
+// The software renderer scales a copy as it draws it, and a copy cut by the clip samples its
+// picture from another start than the whole copy would: the pixels of a frame painted in parts
+// would differ from the whole frame's. So while painting in parts (Update) a scaled copy is
+// scaled once (a linear stretch of the whole source) and then copied pixel for pixel; Draw
+// scales as it copies, as screenshots always have (the two differ by a few levels at most).
+SDL_Texture* Painter::Scaled(const Op& op) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
+  SDL_Rect src = op.wholeSource ? SDL_Rect{0, 0, tw, th} : op.src;
+  const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+  if (w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
+  auto key = std::make_tuple(op.texId, src.x, src.y, src.w, src.h, w, h);
+  if (auto* e = scaled_.Find(key, frame_)) return e->tex;
+  SDL_Texture* out = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!out) return nullptr;
+  SDL_Texture* target = SDL_GetRenderTarget(r_);
+  SDL_SetRenderTarget(r_, out);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+  SDL_RenderClear(r_);
+  SDL_SetTextureBlendMode(op.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(op.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(op.tex, 255);
+  SDL_RenderCopy(r_, op.tex, &src, nullptr);
+  SDL_SetRenderTarget(r_, target);
+  SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
+  scaled_.Put(key, out, w, h, nextTexId_++, frame_);
+  return out;
+}
+
+void Painter::Copy(SDL_Texture* tex, uint64_t id, SDL_Color tint, const SDL_Rect* src, const SDL_FRect& dst,
+                   bool opaque) {
+  Op op;
+  op.kind = Op::Kind::Copy;
+  op.tex = tex;
+  op.texId = id;
+  op.color = tint;
+  // An opaque picture at full alpha covers what is below: copied, not blended (the same pixels).
+  op.blend = opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  op.wholeSource = src == nullptr;
+  if (src) op.src = *src;
+  op.dst = dst;
+  Push(op);
+}
+
+void Painter::Push(Op op) {
+  op.clipped = clipped_;
+  // The software renderer cuts every coordinate of a copy or a fill to a whole pixel; cut here,
+  // a step that moved less than a pixel is the same step and paints nothing new.
+  if (wholePixels_ && (op.kind == Op::Kind::Copy || op.kind == Op::Kind::Fill)) {
+    op.dst = {static_cast<float>(static_cast<int>(op.dst.x)), static_cast<float>(static_cast<int>(op.dst.y)),
+              static_cast<float>(static_cast<int>(op.dst.w)), static_cast<float>(static_cast<int>(op.dst.h))};
+  }
+  ops_.push_back(op);
 }
 
 // The keyboard's ring: the red of the game's ornaments inside a parchment edge, so it shows
@@ -228,83 +516,28 @@ Painter::Frame Painter::Bleed(const Rect& r, Frame f) const {
   return {f.x - b.left * k, f.y - b.top * k, f.w + (b.left + b.right) * k, f.h + (b.top + b.bottom) * k};
 }
 
-namespace {
-struct Digest {
-  uint64_t h = 1469598103934665603ull;
-  void Bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  }
-  template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
-  void Add(const std::string& s) {
-    Bytes(s.data(), s.size());
-    Add(s.size());
-  }
-};
-
-void DigestObject(GameObject* o, float groupAlpha, Digest& d) {
-  if (!o->activeSelf() || o->pendingDestroy()) return;
-  Vec3 s = o->localScale();
-  if (s.x == 0 || s.y == 0) return;
-  if (auto* g = o->GetComponent<CanvasGroup>()) groupAlpha *= std::clamp(g->alpha(), 0.f, 1.f);
-  if (groupAlpha <= 0.f) return;
-  auto* img = o->GetComponent<Image>();
-  auto* txt = o->GetComponent<Text>();
-  if (img || txt) {
-    Rect r = o->WorldRect();
-    d.Add(reinterpret_cast<uintptr_t>(o));  // which object, by identity
-    d.Add(r);
-    d.Add(groupAlpha);
-  }
-  if (img) {
-    d.Add(img->sprite());
-    d.Add(img->color);
-    d.Add(img->alpha());
-    d.Add(img->preserveAspect);
-    for (float v : img->border) d.Add(v);
-    d.Add(img->borderScale);
-    d.Add(img->tileHeight);
-  }
-  if (txt) {
-    d.Add(txt->text());
-    d.Add(txt->color);
-    d.Add(txt->alpha());
-    d.Add(txt->drawnSize());
-    d.Add(txt->align);
-    d.Add(txt->valign);
-    d.Add(txt->bold);
-    d.Add(txt->wrap);
-    d.Add(txt->lineSpacing);
-  }
-  for (auto* c : o->children()) DigestObject(c, groupAlpha, d);
-}
-}  // namespace
-
-uint64_t Painter::Signature(Scene& scene) {
-  scene.UpdateLayout();
-  Digest d;
-  for (auto* c : scene.root()->children()) DigestObject(c, 1.f, d);
-  d.Add(reinterpret_cast<uintptr_t>(scene.Focused()));  // the ring's object, by identity
-  return d.h;
-}
-
-void Painter::DrawObject(GameObject* o, float groupAlpha) {
+void Painter::CollectObject(GameObject* o, float groupAlpha) {
   if (!o->activeSelf() || o->pendingDestroy()) return;
   Vec3 s = o->localScale();
   if (s.x == 0 || s.y == 0) return;
   if (auto* g = o->GetComponent<CanvasGroup>()) groupAlpha *= std::clamp(g->alpha(), 0.f, 1.f);
   if (groupAlpha <= 0.f) return;  // nothing below can show
-  Rect rect = o->WorldRect();
-  Frame f = ToScreen(rect);
-  if (auto* img = o->GetComponent<Image>()) {
-    Frame b = img->preserveAspect || rect.w < 0 || rect.h < 0 ? f : Bleed(rect, f);
-    const bool bleeds = b.x != f.x || b.y != f.y || b.w != f.w || b.h != f.h;
-    if (bleeds) SDL_RenderSetClipRect(r_, nullptr);
-    DrawImage(*img, b, groupAlpha);
-    if (bleeds) SDL_RenderSetClipRect(r_, &canvasClip_);
+  auto* img = o->GetComponent<Image>();
+  auto* txt = o->GetComponent<Text>();
+  if (img || txt) {
+    const auto begin = static_cast<uint32_t>(ops_.size());
+    Rect rect = o->WorldRect();
+    Frame f = ToScreen(rect);
+    if (img) {
+      Frame b = img->preserveAspect || rect.w < 0 || rect.h < 0 ? f : Bleed(rect, f);
+      clipped_ = b.x == f.x && b.y == f.y && b.w == f.w && b.h == f.h;
+      DrawImage(*img, b, groupAlpha);
+      clipped_ = true;
+    }
+    if (txt) DrawText(*txt, o, f, groupAlpha);
+    if (ops_.size() > begin) items_.push_back({o, begin, static_cast<uint32_t>(ops_.size())});
   }
-  if (auto* t = o->GetComponent<Text>()) DrawText(*t, o, f, groupAlpha);
-  for (auto* c : o->children()) DrawObject(c, groupAlpha);
+  for (auto* c : o->children()) CollectObject(c, groupAlpha);
 }
 
 static uint8_t ToByte(float a) { return static_cast<uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255)); }
@@ -339,23 +572,16 @@ void Painter::DrawImage(Image& img, const Frame& f, float alpha) {
       dst = {f.x + (f.w - nw * k) / 2, f.y + (f.h - nh * k) / 2, nw * k, nh * k};
     }
   }
-  SDL_Texture* tex =
-      missing ? nullptr
-              : Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(dst.h)), missing);
+  uint64_t id = 0;
+  bool opaque = false;
+  SDL_Texture* tex = missing ? nullptr
+                             : Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)),
+                                       static_cast<int>(std::ceil(dst.h)), missing, &id, &opaque);
   if (!tex) {
     DrawPlaceholder(f, al);
     return;
   }
-  SDL_SetTextureColorMod(tex, r, g, b);
-  SDL_SetTextureAlphaMod(tex, ToByte(al));
-  SDL_RenderCopyF(r_, tex, nullptr, &dst);
-}
-
-static void Blit(SDL_Renderer* r, SDL_Texture* tex, SDL_Color tint, const SDL_Rect& src, const SDL_FRect& dst) {
-  if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
-  SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(tex, tint.a);
-  SDL_RenderCopyF(r, tex, &src, &dst);
+  Copy(tex, id, SDL_Color{r, g, b, ToByte(al)}, nullptr, dst, opaque);
 }
 
 bool Painter::DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint) {
@@ -364,8 +590,9 @@ bool Painter::DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint) {
   if (!NaturalSize(img.sprite(), nw, nh, missing)) return false;
   // One rasterisation at the drawn size of the edges; the nine pieces are cut from it.
   float k = fit_.scale * std::max(0.f, img.borderScale);
+  uint64_t id = 0;
   SDL_Texture* tex =
-      Picture(img.sprite(), static_cast<int>(std::ceil(nw * k)), static_cast<int>(std::ceil(nh * k)), missing);
+      Picture(img.sprite(), static_cast<int>(std::ceil(nw * k)), static_cast<int>(std::ceil(nh * k)), missing, &id);
   if (!tex) return false;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -383,9 +610,11 @@ bool Painter::DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint) {
   float dx[4] = {std::round(dst.x), std::round(dst.x + l), std::round(dst.x + dst.w - rt), std::round(dst.x + dst.w)};
   float dy[4] = {std::round(dst.y), std::round(dst.y + t), std::round(dst.y + dst.h - bt), std::round(dst.y + dst.h)};
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      Blit(r_, tex, tint, SDL_Rect{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
-           SDL_FRect{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]});
+    for (int i = 0; i < 3; ++i) {
+      SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+      SDL_FRect to{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) Copy(tex, id, tint, &src, to);
+    }
   return true;
 }
 
@@ -393,8 +622,9 @@ bool Painter::DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint) {
   bool missing = false;
   float step = img.tileHeight * fit_.scale;
   if (step < 1.f) return false;
+  uint64_t id = 0;
   SDL_Texture* tex =
-      Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(step)), missing);
+      Picture(img.sprite(), static_cast<int>(std::ceil(dst.w)), static_cast<int>(std::ceil(step)), missing, &id);
   if (!tex) return false;
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -402,7 +632,9 @@ bool Painter::DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint) {
   for (float y = dst.y; y < bottom - 0.01f; y += step) {
     float top = std::round(y), end = std::round(std::min(y + step, bottom));
     int rows = std::clamp(static_cast<int>(std::lround((end - top) / step * th)), 1, th);
-    Blit(r_, tex, tint, SDL_Rect{0, 0, tw, rows}, SDL_FRect{dst.x, top, dst.w, end - top});
+    SDL_Rect src{0, 0, tw, rows};
+    SDL_FRect to{dst.x, top, dst.w, end - top};
+    if (src.w > 0 && to.w > 0 && to.h > 0) Copy(tex, id, tint, &src, to);
   }
   return true;
 }
@@ -412,22 +644,30 @@ void Painter::DrawPlaceholder(const Frame& f, float alpha) {
   uint8_t a = ToByte(alpha);
   SDL_FRect box{f.x, f.y, f.w, f.h};
   Fill(box, 214, 206, 190, a);
-  SDL_SetRenderDrawColor(r_, 150, 60, 140, a);
+  Op line;
+  line.kind = Op::Kind::Line;
+  line.color = {150, 60, 140, a};
   const float step = std::max(12.f, 18.f * fit_.scale);
   for (float k = step; k < f.w + f.h; k += step) {
     float t0 = std::max(0.f, k - f.w), t1 = std::min(f.h, k);
     if (t1 <= t0) continue;
-    SDL_RenderDrawLineF(r_, f.x + k - t0, f.y + t0, f.x + k - t1, f.y + t1);
+    line.dst = {f.x + k - t0, f.y + t0, f.x + k - t1, f.y + t1};
+    Push(line);
   }
-  SDL_RenderDrawRectF(r_, &box);
+  Op outline = line;
+  outline.kind = Op::Kind::Outline;
+  outline.dst = box;
+  Push(outline);
 }
 
 void Painter::Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  // Opaque fills skip blending: the software renderer then just writes the pixels.
-  SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(r_, r, g, b, a);
-  SDL_RenderFillRectF(r_, &box);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  Op op;
+  op.kind = Op::Kind::Fill;
+  op.clipped = clipped_;
+  op.blend = a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  op.color = {r, g, b, a};
+  op.dst = box;
+  Push(op);
 }
 
 namespace {
@@ -493,12 +733,18 @@ SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
 }
 }  // namespace
 
+const std::optional<std::filesystem::path>& Painter::PictureFile(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) it = files_.emplace(path, Resources::Resolve(path, Resources::PictureExts())).first;
+  return it->second;
+}
+
 bool Painter::NaturalSize(const std::string& path, float& w, float& h, bool& missing) {
   missing = false;
   auto it = natural_.find(path);
   if (it == natural_.end()) {
     std::pair<float, float> size{0, 0};
-    auto file = reportedMissing_.count(path) ? std::nullopt : Resources::Resolve(path, Resources::PictureExts());
+    auto file = reportedMissing_.count(path) ? std::nullopt : PictureFile(path);
     auto text = file && file->extension() == ".svg" ? ReadFile(*file) : std::nullopt;
     SvgRoot root;
     if (text && PictureRefusal(*file, *text).empty()) {
@@ -519,13 +765,30 @@ bool Painter::NaturalSize(const std::string& path, float& w, float& h, bool& mis
   return w > 0 && h > 0;
 }
 
-SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missing) {
+namespace {
+// Whether every pixel of a picture is opaque.
+bool Opaque(SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  if (f->palette || SDL_HasColorKey(s)) return false;
+  if (f->Amask == 0) return true;
+  if (f->BytesPerPixel != 4) return false;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) return false;
+  }
+  return true;
+}
+}  // namespace
+
+SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missing, uint64_t* id, bool* opaque) {
   missing = false;
   if (reportedMissing_.count(path)) {
     missing = true;
     return nullptr;
   }
-  auto file = Resources::Resolve(path, Resources::PictureExts());
+  const auto& file = PictureFile(path);
   if (!file) {
     // Image::SetSprite has logged the missing path already.
     reportedMissing_[path] = true;
@@ -542,7 +805,11 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
     h = (h + 3) / 4 * 4;
   }
   auto key = std::make_tuple(path, w, h);
-  if (auto* e = pictures_.Find(key)) return e->tex;
+  if (auto* e = pictures_.Find(key, frame_)) {
+    if (id) *id = e->id;
+    if (opaque) *opaque = e->opaque;
+    return e->tex;
+  }
   SDL_Surface* surf = nullptr;
   std::string why;
   auto bytes = ReadFile(*file, &why);
@@ -557,6 +824,7 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
     if (!surf) why = IMG_GetError();
   }
   SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
+  const bool solid = surf && Opaque(surf);
   if (surf) SDL_FreeSurface(surf);
   if (!tex) {
     Log("resource: cannot read picture " + file->string() + ": " + (why.empty() ? SDL_GetError() : why));
@@ -568,15 +836,19 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  pictures_.Put(key, tex, tw, th);
+  auto* e = pictures_.Put(key, tex, tw, th, nextTexId_++, frame_);
+  e->opaque = solid;
+  if (id) *id = e->id;
+  if (opaque) *opaque = solid;
   return tex;
 }
 
-SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, int& w, int& h) {
+SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, int& w, int& h, uint64_t& id) {
   auto key = std::make_tuple(s, px, style);
-  if (auto* e = glyphs_.Find(key)) {
+  if (auto* e = glyphs_.Find(key, frame_)) {
     w = e->w;
     h = e->h;
+    id = e->id;
     return e->tex;
   }
   TTF_Font* font = fonts_.Get(px, style);
@@ -586,7 +858,7 @@ SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, int& w, in
   h = surf ? surf->h : 0;
   if (surf) SDL_FreeSurface(surf);
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  glyphs_.Put(key, tex, w, h);
+  id = glyphs_.Put(key, tex, w, h, nextTexId_++, frame_)->id;
   return tex;
 }
 
@@ -610,14 +882,70 @@ static void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-namespace {
-struct RunStyle {
-  int px;
-  int style;
-  uint8_t r, g, b, a;
-  TTF_Font* font;
-};
-}  // namespace
+const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, float pxPerUnit, float width) {
+  const float drawn = t.drawnSize();
+  auto key = std::make_tuple(layout, static_cast<int>(std::lround(pxPerUnit * 65536)),
+                             static_cast<int>(std::lround(width * 64)), t.wrap,
+                             static_cast<int>(std::lround(drawn * 64)) * 2 + (t.bold ? 1 : 0));
+  auto& slot = layouts_[key];
+  if (slot) return *slot;  // the faces it names live as long as the painter
+  slot = std::make_unique<TextLayout>();
+  TextLayout& out = *slot;
+  auto runs = ParseRichText(layout);
+  std::vector<BreakGlyph> glyphs;
+  std::vector<int> glyphRun;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TextRun& run = runs[i];
+    TextLayout::Style st{};
+    float size = run.size > 0 ? run.size : drawn;
+    st.px = static_cast<int>(std::lround(size * pxPerUnit));
+    st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
+    st.color = run.color;
+    st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;  // none: too small to read (scaling in or out)
+    out.styles.push_back(st);
+    for (uint32_t cp : DecodeUtf8(run.text)) {
+      int adv = 0;
+      if (st.font && cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0)
+        adv = 0;
+      glyphs.push_back({cp, static_cast<float>(adv)});
+      glyphRun.push_back(static_cast<int>(i));
+    }
+  }
+  if (glyphs.empty()) return out;
+  std::vector<TextLine> lines = BreakLines(glyphs, width, t.wrap);
+  // Line boxes follow the label's line spacing; a larger <size> run makes its line taller.
+  const float basePx = drawn * pxPerUnit;
+  for (const TextLine& ln : lines) {
+    TextLayout::Line line{};
+    line.width = ln.width;
+    float px = basePx;
+    for (size_t k = ln.begin; k < ln.end; ++k) px = std::max<float>(px, out.styles[glyphRun[k]].px);
+    line.height = px * t.lineSpacing;
+    for (size_t k = ln.begin; k < ln.end; ++k) {
+      if (TTF_Font* fnt = out.styles[glyphRun[k]].font) {
+        line.maxAscent = std::max(line.maxAscent, TTF_FontAscent(fnt));
+        line.maxHeight = std::max(line.maxHeight, TTF_FontHeight(fnt));
+      }
+    }
+    float x = 0;
+    for (size_t k = ln.begin; k < ln.end;) {
+      TextLayout::Piece piece{{}, k, k, glyphRun[k], x, 0, {}};
+      for (; piece.end < ln.end && glyphRun[piece.end] == piece.run; ++piece.end) {
+        AppendUtf8(piece.text, glyphs[piece.end].cp);
+        piece.width += glyphs[piece.end].advance;
+      }
+      piece.codes.reserve(piece.end - piece.begin);
+      for (size_t g = piece.begin; g < piece.end; ++g) piece.codes.push_back(glyphs[g].cp);
+      x += piece.width;
+      k = piece.end;
+      line.pieces.push_back(std::move(piece));
+    }
+    out.total += line.height;
+    out.widest = std::max(out.widest, line.width);
+    out.lines.push_back(std::move(line));
+  }
+  return out;
+}
 
 void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   const std::string& content = t.text();
@@ -628,94 +956,48 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
   if (al <= 0.f) return;
   float pxPerUnit = fit_.scale * std::fabs(o->WorldScale().y);
 
-  const std::string& layout = t.layoutText();
-  size_t visible = &layout == &content ? SIZE_MAX : VisibleLength(content);
-
-  auto runs = ParseRichText(layout);
-  std::vector<RunStyle> styles;
-  std::vector<BreakGlyph> glyphs;
-  std::vector<int> glyphRun;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const TextRun& run = runs[i];
-    RunStyle st{};
-    float size = run.size > 0 ? run.size : t.drawnSize();
-    st.px = static_cast<int>(std::lround(size * pxPerUnit));
-    st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
-    st.r = lr, st.g = lg, st.b = lb, st.a = la;
-    if (!run.color.empty()) Rgba(run.color, st.r, st.g, st.b, st.a);
-    st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;  // none: too small to read (scaling in or out)
-    styles.push_back(st);
-    for (uint32_t cp : DecodeUtf8(run.text)) {
-      int adv = 0;
-      if (st.font && cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0)
-        adv = 0;
-      glyphs.push_back({cp, static_cast<float>(adv)});
-      glyphRun.push_back(static_cast<int>(i));
-    }
-  }
-  if (glyphs.empty()) return;
-  std::vector<TextLine> lines = BreakLines(glyphs, f.w, t.wrap);
-
-  // Line boxes follow the label's line spacing; a larger <size> run makes its line taller.
-  float basePx = t.drawnSize() * pxPerUnit;
-  std::vector<float> heights(lines.size());
-  float total = 0;
-  for (size_t li = 0; li < lines.size(); ++li) {
-    float px = basePx;
-    for (size_t k = lines[li].begin; k < lines[li].end; ++k) px = std::max<float>(px, styles[glyphRun[k]].px);
-    heights[li] = px * t.lineSpacing;
-    total += heights[li];
-  }
-  if (labels_) {
-    float widest = 0;
-    for (auto& ln : lines) widest = std::max(widest, ln.width);
-    labels_->push_back({o, widest / fit_.scale, total / fit_.scale});
-  }
+  const std::string& layoutText = t.layoutText();
+  size_t visible = &layoutText == &content ? SIZE_MAX : VisibleLength(content);
+  const TextLayout& lay = Layout(t, layoutText, pxPerUnit, f.w);
+  if (lay.lines.empty()) return;
+  if (labels_) labels_->push_back({o, lay.widest / fit_.scale, lay.total / fit_.scale});
   float y = f.y;
   if (t.valign == "middle")
-    y = f.y + (f.h - total) / 2;
+    y = f.y + (f.h - lay.total) / 2;
   else if (t.valign == "bottom")
-    y = f.y + f.h - total;
+    y = f.y + f.h - lay.total;
 
-  for (size_t li = 0; li < lines.size(); ++li) {
-    const TextLine& ln = lines[li];
-    size_t lineEnd = std::min(ln.end, visible);
+  std::string part;
+  for (const TextLayout::Line& ln : lay.lines) {
     float lx = f.x;
     if (t.align == "center")
       lx = f.x + (f.w - ln.width) / 2;
     else if (t.align == "right")
       lx = f.x + f.w - ln.width;
-    int maxAscent = 0, maxHeight = 0;
-    for (size_t k = ln.begin; k < ln.end; ++k) {
-      if (TTF_Font* fnt = styles[glyphRun[k]].font) {
-        maxAscent = std::max(maxAscent, TTF_FontAscent(fnt));
-        maxHeight = std::max(maxHeight, TTF_FontHeight(fnt));
+    float top = y + (ln.height - ln.maxHeight) / 2;
+    for (const TextLayout::Piece& piece : ln.pieces) {
+      if (piece.begin >= visible) break;
+      const TextLayout::Style& st = lay.styles[piece.run];
+      if (!st.font) continue;
+      // A typewriter shows the start of a piece: only that start is set.
+      const std::string* s = &piece.text;
+      if (visible < piece.end) {
+        part.clear();
+        for (size_t g = piece.begin; g < visible; ++g) AppendUtf8(part, piece.codes[g - piece.begin]);
+        s = &part;
       }
-    }
-    float top = y + (heights[li] - maxHeight) / 2;
-    size_t k = ln.begin;
-    while (k < lineEnd) {
-      int run = glyphRun[k];
-      std::string piece;
-      float pieceW = 0;
-      size_t e = k;
-      for (; e < lineEnd && glyphRun[e] == run; ++e) {
-        AppendUtf8(piece, glyphs[e].cp);
-        pieceW += glyphs[e].advance;
-      }
-      const RunStyle& st = styles[run];
+      uint8_t r = lr, g = lg, b = lb, a = la;
+      if (!st.color.empty()) Rgba(st.color, r, g, b, a);
       int tw = 0, th = 0;
-      SDL_Texture* tex = st.font ? Glyphs(piece, st.px, st.style, tw, th) : nullptr;
+      uint64_t id = 0;
+      SDL_Texture* tex = Glyphs(*s, st.px, st.style, tw, th, id);
       if (tex) {
-        SDL_SetTextureColorMod(tex, st.r, st.g, st.b);
-        SDL_SetTextureAlphaMod(tex, ToByte(al * st.a / 255.f));
-        SDL_FRect dst{lx, top + (maxAscent - TTF_FontAscent(st.font)), static_cast<float>(tw), static_cast<float>(th)};
-        SDL_RenderCopyF(r_, tex, nullptr, &dst);
+        SDL_FRect dst{lx + piece.x, top + (ln.maxAscent - TTF_FontAscent(st.font)), static_cast<float>(tw),
+                      static_cast<float>(th)};
+        Copy(tex, id, SDL_Color{r, g, b, ToByte(al * a / 255.f)}, nullptr, dst);
       }
-      lx += pieceW;
-      k = e;
     }
-    y += heights[li];
+    y += ln.height;
   }
 }
 

@@ -9,9 +9,11 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -67,6 +69,11 @@ struct DrawnLabel {
   float width, height;
 };
 
+// Draws a frame as a list of drawing steps, one group per screen object, and keeps the last
+// frame's list: Update compares the two and paints only the areas whose steps changed (an
+// object appearing, leaving, moving or fading), over the frame already on the output, and
+// nothing at all when no step changed. Every changed area is painted from scratch, so the
+// output always holds the whole scene as it stands.
 class Painter {
  public:
   Painter(SDL_Renderer* r, const std::string& fontPath);
@@ -76,9 +83,18 @@ class Painter {
 
   // Lays the scene out and draws it over the whole output (outW x outH pixels).
   void Draw(Scene& scene, int outW, int outH);
-  // A digest of everything that shows (rects, alpha, pictures, texts): equal digests draw
-  // the same frame, so animations of hidden objects cost no redraw.
-  static uint64_t Signature(Scene& scene);
+  // Lays the scene out and paints what changed since the last Draw or Update on this output;
+  // false when nothing did (the output is then left as it is). Needs an output that keeps its
+  // pixels between frames: a surface or the software renderer's window, else call
+  // KeepFrameInLayer first.
+  bool Update(Scene& scene, int outW, int outH);
+  // The next Update draws the whole frame (the output lost its pixels: a resize, an expose).
+  void Invalidate() { whole_ = true; }
+  // Frames are kept in a texture of the output's size and copied to the output whole after
+  // every Update that painted (for renderers whose output loses its pixels on present).
+  void KeepFrameInLayer(bool on) { layered_ = on; }
+  // The areas the last Draw or Update painted, output pixels.
+  const std::vector<SDL_Rect>& painted() const { return painted_; }
   // A point in output pixels as a design point (y up); valid after Draw or Fit.
   Vec2 ToDesign(float px, float py) const;
   // Places a canvas of this size on an output of outW x outH pixels.
@@ -90,48 +106,107 @@ class Painter {
   struct Frame {
     float x = 0, y = 0, w = 0, h = 0;  // output pixels, y down
   };
+  // One drawing step, output pixels. Steps compare equal when they paint the same pixels.
+  struct Op {
+    enum class Kind : uint8_t { Copy, Fill, Line, Outline };
+    Kind kind = Kind::Copy;
+    bool clipped = true;  // kept inside the canvas (else it reaches over the bars)
+    bool wholeSource = true;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Color color{255, 255, 255, 255};  // a copy's tint and alpha; a fill's or a line's colour
+    SDL_Texture* tex = nullptr;
+    uint64_t texId = 0;  // which texture, as the caches number them (addresses are reused)
+    SDL_Rect src{0, 0, 0, 0};
+    SDL_FRect dst{0, 0, 0, 0};  // a line: from (x, y) to (w, h)
+    bool operator==(const Op& o) const;
+  };
+  // The steps of one screen object (null: the keyboard's focus ring), [begin, end) in ops.
+  struct Item {
+    const GameObject* object;
+    uint32_t begin, end;
+  };
+  // A label's lines as the font measures them, kept per text, size and width.
+  struct TextLayout;
+
   Frame ToScreen(const Rect& r) const;
   Frame Bleed(const Rect& r, Frame f) const;
-  void DrawObject(GameObject* o, float groupAlpha);
+  // The frame's steps into ops_ and items_.
+  void Collect(Scene& scene, int outW, int outH);
+  void CollectObject(GameObject* o, float groupAlpha);
   void DrawImage(Image& img, const Frame& f, float alpha);
   // A nine-slice frame or a tiled strip; false when the picture cannot be drawn that way.
   bool DrawSliced(Image& img, const SDL_FRect& dst, SDL_Color tint);
   bool DrawTiled(Image& img, const SDL_FRect& dst, SDL_Color tint);
   void DrawText(Text& t, GameObject* o, const Frame& f, float alpha);
+  const TextLayout& Layout(Text& t, const std::string& layout, float pxPerUnit, float width);
   void DrawPlaceholder(const Frame& f, float alpha);
   void DrawFocusRing(const Frame& f);
   void Fill(const SDL_FRect& box, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
-  SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing);
+  void Copy(SDL_Texture* tex, uint64_t id, SDL_Color tint, const SDL_Rect* src, const SDL_FRect& dst,
+            bool opaque = false);
+  void Push(Op op);
+  // The pixels a step may touch (clipped to the output and, for clipped steps, the canvas).
+  SDL_Rect Bounds(const Op& op) const;
+  // Paints the steps over these areas (each cleared first), into the layer when there is one.
+  void Paint(const std::vector<SDL_Rect>& areas);
+  void Replay(const Op& op, const SDL_Rect& area);
+  SDL_Texture* Scaled(const Op& op);
+  void EndFrame();
+  SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing, uint64_t* id = nullptr,
+                       bool* opaque = nullptr);
   // Size of a picture as drawn by its artist (the drawing's own size, the image's pixels).
   bool NaturalSize(const std::string& path, float& w, float& h, bool& missing);
-  SDL_Texture* Glyphs(const std::string& s, int px, int style, int& w, int& h);
+  SDL_Texture* Glyphs(const std::string& s, int px, int style, int& w, int& h, uint64_t& id);
+  // The file of a picture path, looked up once.
+  const std::optional<std::filesystem::path>& PictureFile(const std::string& path);
 
   SDL_Renderer* r_;
   Fonts fonts_;
   CanvasFit fit_;
+  int outW_ = 0, outH_ = 0;
   SDL_Rect canvasClip_{0, 0, 0, 0};
   std::vector<DrawnLabel>* labels_ = nullptr;
+  std::vector<Op> ops_, lastOps_;
+  std::vector<Item> items_, lastItems_;
+  std::vector<SDL_Rect> painted_;
+  CanvasFit lastFit_;
+  int lastW_ = -1, lastH_ = -1;
+  bool whole_ = true, layered_ = false;
+  bool clipped_ = true;       // the steps being made stay inside the canvas
+  bool wholePixels_ = false;  // the renderer draws whole pixels (the software one)
+  bool scaleOnce_ = false;    // scaled copies come from Scaled (painting in parts)
+  SDL_Texture* layer_ = nullptr;
+  int layerW_ = 0, layerH_ = 0;
+  uint64_t frame_ = 0, nextTexId_ = 1;
 
-  // Least recently used caches: most recent at the front of the list.
+  // Least recently used caches: most recent at the front of the list. A texture the frame
+  // being built uses stays until the frame is painted: eviction waits for Trim.
   template <class Key> struct Cache {
     struct Entry {
       Key key;
       SDL_Texture* tex;
       int w, h;
+      uint64_t id, frame;
+      bool opaque = false;
     };
     std::list<Entry> items;
     std::map<Key, typename std::list<Entry>::iterator> index;
     size_t limit;
     explicit Cache(size_t l) : limit(l) {}
     ~Cache() { Clear(); }
-    Entry* Find(const Key& k);
-    void Put(const Key& k, SDL_Texture* t, int w, int h);
+    Entry* Find(const Key& k, uint64_t frame);
+    Entry* Put(const Key& k, SDL_Texture* t, int w, int h, uint64_t id, uint64_t frame);
+    void Trim(uint64_t frame);
     void Clear();
   };
   Cache<std::tuple<std::string, int, int>> pictures_{192};
   Cache<std::tuple<std::string, int, int>> glyphs_{768};
+  // Scaled copies of textures for the software renderer: texture, source rect, size.
+  Cache<std::tuple<uint64_t, int, int, int, int, int, int>> scaled_{128};
   std::map<std::string, bool> reportedMissing_;
   std::map<std::string, std::pair<float, float>> natural_;
+  std::unordered_map<std::string, std::optional<std::filesystem::path>> files_;
+  std::map<std::tuple<std::string, int, int, bool, int>, std::unique_ptr<TextLayout>> layouts_;
 };
 
 }  // namespace sdl
