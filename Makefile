@@ -40,6 +40,7 @@ build-bench/build.ninja:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLDOUT_TESTS=OFF -DHOLDOUT_BENCH=ON
 
 bench: deps build-bench/build.ninja
+	@./scripts/install-deps.sh bench
 	cmake --build build-bench -j $(JOBS)
 	./bench/run-all.sh build-bench
 

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Whole process, side by side: `holdout --screenshot` of the main menu against bench/bare_sdl
-# (the same offscreen software renderer, the same font, one line of text, one PNG).
-# Prints the median wall time and peak RSS of each over 10 runs.
+# Whole process, side by side: `holdout --screenshot` of the main menu, and of the game view after
+# docs/screenshots/event.jsonl, against bench/bare_sdl (the same offscreen software renderer, the
+# same font, one line of text, one PNG). Prints the median wall time and peak RSS of each over 10
+# runs, the three measured in turn.
 set -eu
 build=${1:-build-bench}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +47,12 @@ measure() {
 measure "bare SDL2 program " "$bare" "$font" "$tmp/bare.png"
 bare_t=$last_t
 bare_m=$last_m
-measure "holdout --screenshot" "$bin" --screenshot "$tmp/menu.png" --assets "$assets" --seed 1 --font "$font"
+measure "holdout --screenshot (menu)" "$bin" --screenshot "$tmp/menu.png" --assets "$assets" --seed 1 --font "$font"
+menu_t=$last_t
+menu_m=$last_m
+measure "holdout --screenshot (game view)" "$bin" --screenshot "$tmp/game.png" --assets "$assets" --seed 1 \
+  --font "$font" --driver-script "$here/../docs/screenshots/event.jsonl"
+awk -v a="$menu_t" -v b="$bare_t" -v c="$menu_m" -v d="$bare_m" \
+  'BEGIN { printf "ratio, menu: wall %.2fx (goal <= 1.5x), peak RSS %.2fx (goal <= 2x)\n", a / b, c / d }'
 awk -v a="$last_t" -v b="$bare_t" -v c="$last_m" -v d="$bare_m" \
-  'BEGIN { printf "ratio: wall %.2fx (goal <= 1.5x), peak RSS %.2fx (goal <= 2x)\n", a / b, c / d }'
+  'BEGIN { printf "ratio, game view: wall %.2fx (goal <= 1.3x), peak RSS %.2fx\n", a / b, c / d }'

@@ -5,7 +5,8 @@
 # check the menu entry and the software-centre entry in `make test`. `install-deps.sh fuzz` also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
 # Emscripten, chromium and librsvg2-bin, which only the web page (`make web`) and its browser tests need;
-# `install-deps.sh ci` installs clang and clang-tidy for CI's second compiler and its tidy check.
+# `install-deps.sh ci` installs clang and clang-tidy for CI's second compiler and its tidy check;
+# `install-deps.sh bench` installs xvfb, the X server without a screen the idle benchmark runs the window in.
 # clang-format is always there: `make test` checks the format. Several sets may be named at once.
 set -eu
 
@@ -23,6 +24,7 @@ for set in "$@"; do
       command -v npm >/dev/null 2>&1 || PKGS="$PKGS npm"
       ;;
     fuzz) PKGS="$PKGS clang libclang-rt-14-dev" ;;
+    bench) PKGS="$PKGS xvfb" ;;
     ci) PKGS="$PKGS clang clang-tidy" ;;
   esac
 done
