@@ -259,6 +259,30 @@ TEST(Input, ATapIsAPressAndAReleaseOnOneControl) {
     }
 }
 
+// A line that types over a control: a tap on it writes it whole and the control under it hears
+// nothing; once written, the line is a plain label and taps reach the control again.
+TEST(Input, ATapOnATypingLineFinishesItAndGoesNoFurther) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"objects": [
+    {"name": "Page", "rect": {"size": [400, 200]}, "onTap": "Probe.Tap", "components": {"Image": {}, "Probe": {}},
+     "children": [{"name": "Line", "rect": {"fill": true}, "components": {"Text": {}}}]}]})")
+                  .empty());
+  auto* probe = s.Find("Page")->GetComponent<Probe>();
+  auto* line = s.Find("Page/Line")->GetComponent<plat::Text>();
+  bool done = false;
+  plat::Anim::Typewriter(line, "一行字慢慢写出来", 3.f).OnComplete([&] { done = true; });
+  plat::headless::RunFrames(s, 30);
+  ASSERT_NE(line->text(), "一行字慢慢写出来");
+  plat::Vec2 at = s.Find("Page/Line")->WorldRect().Center();
+  EXPECT_EQ(s.TapAt(at), s.Find("Page/Line"));
+  EXPECT_EQ(line->text(), "一行字慢慢写出来");
+  EXPECT_FALSE(line->typing());
+  EXPECT_TRUE(done) << "its completion ran with the tap";
+  EXPECT_EQ(probe->taps, 0) << "the page under the line took no tap";
+  EXPECT_EQ(s.TapAt(at), s.Find("Page"));
+  EXPECT_EQ(probe->taps, 1);
+}
+
 TEST(Input, OnlyTheMouseHovers) {
   using P = plat::Scene::PointerPhase;
   PointerScene ps;

@@ -266,8 +266,14 @@ void Scene::UpdateLayout() {
 
 // ---- input --------------------------------------------------------------------
 
+// A label whose typewriter runs: a tap on it writes the rest at once.
+static bool IsTyping(const GameObject* o) {
+  auto* t = o->GetComponent<Text>();
+  return t && t->typing();
+}
+
 bool Scene::HasTapHandler(const GameObject* o) {
-  if (!o->onTap.empty()) return true;
+  if (!o->onTap.empty() || IsTyping(o)) return true;
   for (auto& c : o->components())
     if (c->TakesTap()) return true;
   return false;
@@ -285,7 +291,7 @@ static void HitWalk(GameObject* o, Vec2 p, GameObject*& best) {
     Vec3 s = c->localScale();
     if (s.x == 0 || s.y == 0) continue;
     if (auto* g = c->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) continue;
-    if (IsGraphicObject(c) && c->WorldRect().Contains(p)) best = c;
+    if ((IsGraphicObject(c) || IsTyping(c)) && c->WorldRect().Contains(p)) best = c;
     HitWalk(c, p, best);
   }
 }
@@ -363,6 +369,11 @@ bool Scene::TapObject(GameObject* target, std::string* why) {
 }
 
 void Scene::DispatchTap(GameObject* control) {
+  // The tap finishes the line and goes no further: nothing under the text acts on it.
+  if (IsTyping(control)) {
+    tweens_->FinishFor(control, "typewriter");
+    return;
+  }
   Scene* prev = g_current;
   g_current = this;
   // Bindings from the scene file first, then components that take taps themselves.
@@ -449,7 +460,8 @@ std::vector<GameObject*> Scene::FocusOrder() {
   };
   std::vector<Item> items;
   for (auto* o : AllObjects())
-    if (!o->pendingDestroy() && HasTapHandler(o) && TakesInput(o)) items.push_back({o, o->WorldRect()});
+    // A typing line takes a tap for as long as it types; it is no control to stop at.
+    if (!o->pendingDestroy() && !IsTyping(o) && HasTapHandler(o) && TakesInput(o)) items.push_back({o, o->WorldRect()});
   auto top = [](const Item& i) { return i.r.y + i.r.h; };
   std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return top(a) > top(b); });
   // A row: the controls whose middle lies within the height of the row's highest one.

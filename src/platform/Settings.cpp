@@ -1,6 +1,7 @@
 // The player's settings: reading and writing them, and what they mean for the engine.
 #include "platform/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,6 +20,7 @@ std::optional<bool> g_systemMotion;
 bool g_fullscreenAvailable = false;
 std::map<std::string, float> g_speed{{"slow", 1}, {"normal", 1}, {"fast", 1}, {"instant", 0}};
 std::map<std::string, float> g_size{{"normal", 1}, {"large", 1}, {"larger", 1}};
+float g_crossFade = 0.2f;
 std::vector<std::function<void()>> g_listeners;
 
 bool OneOf(const std::string& v, std::initializer_list<const char*> allowed) {
@@ -169,6 +171,9 @@ float Settings::TextScale() {
   auto it = g_size.find(g_values.textSize);
   return it == g_size.end() ? 1.f : it->second;
 }
+
+float Settings::CrossFadeSeconds() { return g_crossFade; }
+void Settings::SetCrossFade(float seconds) { g_crossFade = std::clamp(seconds, 0.f, 0.2f); }
 
 void Settings::SetSystemReducedMotion(std::optional<bool> reduce) {
   g_systemMotion = reduce;

@@ -55,6 +55,8 @@ class Settings {
   static float TypewriterScale();
   // How much larger than designed every text is drawn.
   static float TextScale();
+  // The longest a fade that is only decoration takes under reduced motion (Tween.h, Calm).
+  static float CrossFadeSeconds();
 
   // The platform's own reduced-motion preference, where it has one (the browser).
   static void SetSystemReducedMotion(std::optional<bool> reduce);
@@ -66,6 +68,7 @@ class Settings {
 
   // The factors for each text speed and text size, as the scene file sets them.
   static void SetFactors(const std::map<std::string, float>& speed, const std::map<std::string, float>& size);
+  static void SetCrossFade(float seconds);
 
   // Called after every change, for whatever must follow at once (a fullscreen switch).
   static void OnChange(std::function<void()> fn);

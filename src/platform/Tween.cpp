@@ -5,18 +5,62 @@
 
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/Settings.h"
 #include "platform/UI.h"
 
 namespace plat {
 
 float EaseOutQuad(float t) { return 1.f - (1.f - t) * (1.f - t); }
 
+namespace {
+
+void Complete(TweenState& s) {
+  if (!s.started) {
+    s.started = true;
+    if (s.begin) s.begin();
+  }
+  if (s.apply) s.apply(1.f);
+  s.done = true;
+  if (s.onComplete) {
+    auto fn = std::move(s.onComplete);
+    s.onComplete = nullptr;
+    fn();
+  }
+}
+
+// How long the visible change of a calmed animation may take.
+float CalmSeconds(const TweenState& s) {
+  if (s.kind == "moveY" || s.kind == "scale") return 0.f;
+  return std::min(s.duration, Settings::CrossFadeSeconds());
+}
+
+// Share of `span` that `x` seconds cover, 0..1 (a span of 0 is all or nothing).
+float Within(float x, float span) {
+  if (span <= 0) return x >= 0 ? 1.f : 0.f;
+  return std::clamp(x / span, 0.f, 1.f);
+}
+
+}  // namespace
+
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
   if (s_) s_->onComplete = std::move(fn);
   return *this;
 }
+TweenHandle& TweenHandle::Reduced(Calm c) {
+  if (s_) s_->calm = c;
+  return *this;
+}
 void TweenHandle::Kill() {
   if (s_) s_->killed = true;
+}
+void TweenHandle::Finish() {
+  if (active()) Complete(*s_);
+}
+void TweenHandle::Hurry(float speed) {
+  if (s_) s_->speed = std::max(0.f, speed);
+}
+void TweenHandle::Forward(float seconds) {
+  if (s_) s_->ahead += std::max(0.f, seconds);
 }
 bool TweenHandle::active() const { return s_ && !s_->killed && !s_->done; }
 
@@ -36,18 +80,37 @@ void TweenManager::Advance(float dt) {
       s->started = true;
       if (s->begin) s->begin();
     }
-    s->elapsed += dt;
-    // Frame steps do not add up exactly in floats; a hair short of the end is the end.
-    float t = s->duration <= 0 || s->elapsed + 1e-4f >= s->duration ? 1.f : std::min(1.f, s->elapsed / s->duration);
-    if (s->apply) s->apply(EaseOutQuad(t));
-    if (t >= 1.f) {
-      s->done = true;
-      if (s->onComplete) {
-        auto fn = std::move(s->onComplete);
-        s->onComplete = nullptr;
-        fn();
-      }
+    // The settings are read every frame, so a change reaches what is already running. With the
+    // defaults the rate is exactly 1 and the time is the designed one to the last bit.
+    float rate = s->speed;
+    bool atOnce = false;
+    if (s->textPace) {
+      float share = Settings::TypewriterScale();
+      if (share <= 0)
+        atOnce = true;
+      else
+        rate /= share;
     }
+    bool calmed = s->calm != Calm::Keep && Settings::ReducedMotion();
+    float shown = calmed ? CalmSeconds(*s) : s->duration;  // how long the visible change takes
+    if (calmed && s->calm == Calm::Quick) {
+      if (shown <= 0)
+        atOnce = true;
+      else
+        rate *= s->duration / shown;
+    }
+    s->elapsed = atOnce ? s->duration : s->elapsed + dt * rate + s->ahead;
+    s->ahead = 0;
+    // Frame steps do not add up exactly in floats; a hair short of the end is the end.
+    bool end = s->duration <= 0 || s->elapsed + 1e-4f >= s->duration;
+    if (end) {
+      Complete(*s);
+      continue;
+    }
+    float t = std::min(1.f, s->elapsed / s->duration);
+    if (calmed && s->calm == Calm::Early) t = Within(s->elapsed, shown);
+    if (calmed && s->calm == Calm::Late) t = Within(s->elapsed - (s->duration - shown), shown);
+    if (s->apply) s->apply(EaseOutQuad(t));
   }
   list_.erase(std::remove_if(list_.begin(), list_.end(),
                              [](const std::shared_ptr<TweenState>& s) { return s->killed || s->done; }),
@@ -63,6 +126,13 @@ void TweenManager::KillFor(GameObject* o) {
 void TweenManager::KillFor(GameObject* o, const std::string& kind) {
   for (auto& s : list_)
     if (s->owner == o && s->kind == kind) s->killed = true;
+}
+
+void TweenManager::FinishFor(GameObject* o, const std::string& kind) {
+  // A callback may add tweens: walk a copy.
+  auto running = list_;
+  for (auto& s : running)
+    if (s->owner == o && s->kind == kind && !s->killed && !s->done) Complete(*s);
 }
 
 size_t TweenManager::activeCount() const {
@@ -86,8 +156,9 @@ void TweenManager::Clear() { list_.clear(); }
 namespace Anim {
 namespace {
 TweenHandle Start(GameObject* owner, float duration, const char* kind, std::function<void()> begin,
-                  std::function<void(float)> apply) {
+                  std::function<void(float)> apply, bool textPace = false) {
   auto s = std::make_shared<TweenState>();
+  s->textPace = textPace;
   s->owner = owner;
   s->duration = duration;
   s->kind = kind;
@@ -143,15 +214,20 @@ TweenHandle Scale(GameObject* o, float to, float d) {
 
 TweenHandle Typewriter(Text* t, const std::string& text, float d) {
   if (!t) return TweenHandle();
-  t->SetTyping(true, text);
-  t->SetText("");
+  // Instant text is whole in the frame the line starts, not one frame later.
+  bool atOnce = Settings::TypewriterScale() <= 0;
+  t->SetTyping(!atOnce, atOnce ? "" : text);
+  t->SetText(atOnce ? text : "");
   size_t total = VisibleLength(text);
-  auto h = Start(t->gameObject, d, "typewriter", nullptr, [t, text, total](float k) {
-    size_t n = static_cast<size_t>(k * static_cast<float>(total) + 0.0001f);
-    if (k >= 1.f) n = total;
-    t->SetText(n >= total ? text : RichPrefix(text, n));
-    if (k >= 1.f) t->SetTyping(false, "");
-  });
+  auto h = Start(
+      t->gameObject, d, "typewriter", nullptr,
+      [t, text, total](float k) {
+        size_t n = static_cast<size_t>(k * static_cast<float>(total) + 0.0001f);
+        if (k >= 1.f) n = total;
+        t->SetText(n >= total ? text : RichPrefix(text, n));
+        if (k >= 1.f) t->SetTyping(false, "");
+      },
+      true);
   return h;
 }
 

@@ -5,6 +5,9 @@
 // frame it ends. An animation dies with the object it animates (no callback then).
 //
 //   plat::Anim::FadeGroup(group, 1.f, 1.f).OnComplete([this] { Step(); });
+//
+// The player's settings reach running animations every frame: a typewriter follows the text
+// speed, and an animation marked with Reduced() follows the reduced-motion choice.
 #pragma once
 #include <functional>
 #include <memory>
@@ -18,6 +21,15 @@ class Text;
 class Image;
 class CanvasGroup;
 
+// What an animation becomes while the player asks for reduced motion (Settings::ReducedMotion).
+// The cross-fade is Settings::CrossFadeSeconds(); a move or a scale has none and happens at once.
+enum class Calm {
+  Keep,   // content, or a wait: runs as designed (the end scroll, the hold on black)
+  Quick,  // only decoration: over within the cross-fade, so what follows comes sooner
+  Early,  // the change takes the first cross-fade, then it waits out its designed time
+  Late,   // it waits, and the change takes the last cross-fade of its designed time
+};
+
 struct TweenState {
   GameObject* owner = nullptr;
   float duration = 0, elapsed = 0;
@@ -26,6 +38,10 @@ struct TweenState {
   std::function<void(float)> apply;  // eased progress 0..1
   std::function<void()> onComplete;
   std::string kind;
+  Calm calm = Calm::Keep;
+  bool textPace = false;  // a typewriter: its time follows the text-speed setting
+  float speed = 1;        // a caller's hurry: designed seconds per second
+  float ahead = 0;        // designed seconds to jump at the next step
 };
 
 class TweenHandle {
@@ -33,7 +49,15 @@ class TweenHandle {
   TweenHandle() = default;
   explicit TweenHandle(std::shared_ptr<TweenState> s) : s_(std::move(s)) {}
   TweenHandle& OnComplete(std::function<void()> fn);
+  // How it behaves under reduced motion (Calm::Keep unless said).
+  TweenHandle& Reduced(Calm c);
   void Kill();
+  // Ends it now: the last value, then the completion callback.
+  void Finish();
+  // Runs it at `speed` times its designed pace from the next frame (1: as designed).
+  void Hurry(float speed);
+  // Jumps `seconds` of its designed time at the next frame.
+  void Forward(float seconds);
   bool active() const;
 
  private:
@@ -46,6 +70,8 @@ class TweenManager {
   void Advance(float dt);
   void KillFor(GameObject* o);
   void KillFor(GameObject* o, const std::string& kind);  // only that kind: "scale", "moveY", ...
+  // Ends that kind of animation of the object now, with its last value and its callback.
+  void FinishFor(GameObject* o, const std::string& kind);
   size_t activeCount() const;
   // Whether a running animation moves the object or one above it (a scroll, a bob).
   bool Moving(const GameObject* o) const;
@@ -63,7 +89,8 @@ TweenHandle FadeImage(Image* img, float to, float duration);
 TweenHandle FadeText(Text* t, float to, float duration);
 TweenHandle MoveWorldY(GameObject* o, float y, float duration);
 TweenHandle Scale(GameObject* o, float to, float duration);
-// Reveals `text` character by character; rich-text tags appear whole.
+// Reveals `text` character by character; rich-text tags appear whole. `duration` is the time at the
+// normal text speed; the player's speed scales it, and "instant" writes the whole text at once.
 TweenHandle Typewriter(Text* t, const std::string& text, float duration);
 // A call after a delay; dies with `owner` when one is given.
 TweenHandle Delay(float seconds, std::function<void()> fn, GameObject* owner = nullptr);

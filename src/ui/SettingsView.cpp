@@ -49,6 +49,7 @@ void SettingsView::Awake() {
   for (size_t i = 0; i < std::size(kSpeeds) && i < textSpeedScales.size(); ++i) speed[kSpeeds[i]] = textSpeedScales[i];
   for (size_t i = 0; i < std::size(kSizes) && i < textSizeScales.size(); ++i) size[kSizes[i]] = textSizeScales[i];
   plat::Settings::SetFactors(speed, size);
+  plat::Settings::SetCrossFade(crossFadeSeconds);
 }
 
 void SettingsView::Update() {
@@ -170,6 +171,7 @@ static plat::Registrar<SettingsView> reg(
      plat::Field("FullscreenRow", &SettingsView::FullscreenRow), plat::Field("ClickVoice", &SettingsView::ClickVoice),
      plat::Field("textSpeedScales", &SettingsView::textSpeedScales),
      plat::Field("textSizeScales", &SettingsView::textSizeScales), plat::Field("volumeStep", &SettingsView::volumeStep),
+     plat::Field("crossFadeSeconds", &SettingsView::crossFadeSeconds),
      plat::Field("pickedSprite", &SettingsView::pickedSprite),
      plat::Field("unpickedSprite", &SettingsView::unpickedSprite)},
     {plat::Method("Open", &SettingsView::Open), plat::Method("Close", &SettingsView::Close),

@@ -23,6 +23,8 @@ class SettingsView : public plat::Component {
   // How large texts are drawn at normal, large, larger.
   std::vector<float> textSizeScales{1, 1, 1};
   float volumeStep = 0.1f;
+  // Under reduced motion, the longest a decorative fade takes (at most 0.2 s).
+  float crossFadeSeconds = 0.2f;
   std::string pickedSprite = "Sprites/ui/toggle_on";
   std::string unpickedSprite = "Sprites/ui/button_small";
 
