@@ -13,6 +13,7 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Schema.h"
+#include "platform/Settings.h"
 #include "platform/Snapshot.h"
 #include "platform/UI.h"
 #include "platform/headless/Headless.h"
@@ -165,6 +166,13 @@ json Driver::Handle(const json& cmd) {
     if (name == "key") {
       plat::Input::PressKey(NeedString(cmd, "key"));
       return {{"ok", true}};
+    }
+    if (name == "system") {
+      // What the platform itself prefers, as a browser reports prefers-reduced-motion (null: it says nothing).
+      const json& r = Need(cmd, "reducedMotion");
+      if (!r.is_boolean() && !r.is_null()) Fail("\"reducedMotion\" must be true, false or null");
+      plat::Settings::SetSystemReducedMotion(r.is_null() ? std::nullopt : std::optional<bool>(r.get<bool>()));
+      return {{"ok", true}, {"reducedMotion", plat::Settings::ReducedMotion()}};
     }
     if (name == "devkeys") {
       // Off, the driver plays with a player's keys (digits pick choices instead of changing numbers).

@@ -124,8 +124,8 @@ void OverDay::DayStep() {
 
   bool won = pa.day >= successDay;
   if (won) ShowDayDisplay("战争结束了\n你活了下来");
-  // Already black: a two-second hold while the day display is read.
-  transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this, won] {
+  // Already black: a two-second hold while the day display is read, also under reduced motion.
+  transition::FadeTo(TransitionBackground, 1.f, 2.f, plat::Calm::Keep).OnComplete([this, won] {
     if (won)
       SurvivalStep();
     else
@@ -194,15 +194,17 @@ void OverDay::SurvivalStep() {
   if (auto* texts = EndingView->GetComponent<::Ending>())
     SetLabel(Ending, _playerAttribute->goodAndEvil >= 20 ? texts->mode1Ending1 : texts->mode1Ending2);
   // The transition background stays black and blocking under the ending.
-  if (auto* group = EndingView->GetComponent<plat::CanvasGroup>()) plat::Anim::FadeGroup(group, 1.f, 3.f);
+  if (auto* group = EndingView->GetComponent<plat::CanvasGroup>())
+    plat::Anim::FadeGroup(group, 1.f, 3.f).Reduced(plat::Calm::Quick);
 }
 
 void OverDay::Die() {
   if (dying_) return;
   dying_ = true;
   ShowDayDisplay("你没能幸存");
-  // The blocks-input flag is left as the caller had it.
-  transition::FadeTo(TransitionBackground, 1.f, 2.f).OnComplete([this] {
+  // The blocks-input flag is left as the caller had it. The message stays its 2 s under reduced
+  // motion too; only the fade to black is short.
+  transition::FadeTo(TransitionBackground, 1.f, 2.f, plat::Calm::Early).OnComplete([this] {
     if (DayDisplay) DayDisplay->SetActive(false);
     // The menu comes back on the news (a scene without a menu just shows the view); the game view
     // goes with every panel left open on it.

@@ -16,8 +16,11 @@ void Tips::Display(const std::string& desc) {
   if (auto* k = GetComponent<KeepClear>()) k->Place();
   auto* group = GetComponent<plat::CanvasGroup>();
   if (!group) return;
-  // No hold between the two fades; a new toast restarts the fade-in from where it is.
-  plat::Anim::FadeGroup(group, 1.f, 1.f).OnComplete([group] { plat::Anim::FadeGroup(group, 0.f, 1.f); });
+  // No hold between the two fades; a new toast restarts the fade-in from where it is. Under reduced
+  // motion the fades are short and the toast stays for the same 2 s, so it is read as long.
+  plat::Anim::FadeGroup(group, 1.f, 1.f).Reduced(plat::Calm::Early).OnComplete([group] {
+    plat::Anim::FadeGroup(group, 0.f, 1.f).Reduced(plat::Calm::Late);
+  });
 }
 
 void ShowTip(plat::GameObject* tipsObject, const std::string& text) {

@@ -14,7 +14,9 @@ void TransitionBackgroundScript::Update() {
 void TransitionBackgroundScript::BeginTransition() {
   auto* img = GetComponent<plat::Image>();
   if (!img) return;
-  plat::Anim::FadeImage(img, 1.f, 1.f).OnComplete([img] { plat::Anim::FadeImage(img, 0.f, 1.f); });
+  plat::Anim::FadeImage(img, 1.f, 1.f).Reduced(plat::Calm::Quick).OnComplete([img] {
+    plat::Anim::FadeImage(img, 0.f, 1.f).Reduced(plat::Calm::Quick);
+  });
 }
 
 namespace transition {
@@ -22,9 +24,9 @@ void SetBlocking(plat::GameObject* tb, bool blocks) {
   if (!tb) return;
   if (auto* g = tb->GetComponent<plat::CanvasGroup>()) g->PutBlocks(blocks);
 }
-plat::TweenHandle FadeTo(plat::GameObject* tb, float alpha, float seconds) {
+plat::TweenHandle FadeTo(plat::GameObject* tb, float alpha, float seconds, plat::Calm calm) {
   if (!tb) return {};
-  return plat::Anim::FadeImage(tb->GetComponent<plat::Image>(), alpha, seconds);
+  return plat::Anim::FadeImage(tb->GetComponent<plat::Image>(), alpha, seconds).Reduced(calm);
 }
 }  // namespace transition
 

@@ -16,6 +16,7 @@ class TransitionBackgroundScript : public plat::Component {
 namespace transition {
 // Sets whether the transition background blocks input.
 void SetBlocking(plat::GameObject* tb, bool blocks);
-// Fades the background's picture alpha.
-plat::TweenHandle FadeTo(plat::GameObject* tb, float alpha, float seconds);
+// Fades the background's picture alpha. Covering and uncovering is decoration: under reduced
+// motion it takes a short cross-fade; a fade that is also a wait says so (Calm::Keep, Early).
+plat::TweenHandle FadeTo(plat::GameObject* tb, float alpha, float seconds, plat::Calm calm = plat::Calm::Quick);
 }  // namespace transition

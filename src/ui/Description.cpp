@@ -7,7 +7,7 @@
 void Description::Display() {
   if (!Desc) return;
   if (displayMode == 1) {
-    plat::Anim::Scale(Desc, 1.f, 0.3f);
+    plat::Anim::Scale(Desc, 1.f, 0.3f).Reduced(plat::Calm::Quick);
   } else if (displayMode == 2) {
     Desc->SetScale(1.f);
     plat::GameObject* d = Desc;
@@ -17,7 +17,7 @@ void Description::Display() {
 }
 
 void Description::Disapear() {
-  if (Desc) plat::Anim::Scale(Desc, 0.f, 0.3f);
+  if (Desc) plat::Anim::Scale(Desc, 0.f, 0.3f).Reduced(plat::Calm::Quick);
 }
 
 static plat::Registrar<Description> reg(

@@ -36,7 +36,7 @@ void DisplayStory::Turn() {
   ShowPage();
   if (auto* g = Content ? Content->GetComponent<plat::CanvasGroup>() : nullptr) {
     g->SetAlpha(0.f);
-    plat::Anim::FadeGroup(g, 1.f, 1.f);
+    plat::Anim::FadeGroup(g, 1.f, 1.f).Reduced(plat::Calm::Quick);
   }
   if (TurnBook)
     if (auto* a = TurnBook->GetComponent<plat::AudioSource>()) a->Play();

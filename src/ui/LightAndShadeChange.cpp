@@ -2,6 +2,7 @@
 #include "ui/LightAndShadeChange.h"
 
 #include "platform/Schema.h"
+#include "platform/Settings.h"
 #include "platform/Tween.h"
 
 void LightAndShadeChange::Start() {
@@ -9,12 +10,24 @@ void LightAndShadeChange::Start() {
   dispear();
 }
 
+// Under reduced motion the label stops pulsing and stays lit; the loop goes on, so the pulse
+// comes back when the setting is turned off.
 void LightAndShadeChange::dispear() {
-  if (text) plat::Anim::FadeText(text, 0.f, 1.f).OnComplete([this] { display(); });
+  calm_ = plat::Settings::ReducedMotion();
+  if (text)
+    fade_ =
+        plat::Anim::FadeText(text, calm_ ? 1.f : 0.f, 1.f).Reduced(plat::Calm::Quick).OnComplete([this] { display(); });
 }
 
 void LightAndShadeChange::display() {
-  if (text) plat::Anim::FadeText(text, 1.f, 1.f).OnComplete([this] { dispear(); });
+  if (text) fade_ = plat::Anim::FadeText(text, 1.f, 1.f).Reduced(plat::Calm::Quick).OnComplete([this] { dispear(); });
+}
+
+// The setting turned off while the label stays lit: it pulses again now.
+void LightAndShadeChange::Update() {
+  if (!calm_ || plat::Settings::ReducedMotion()) return;
+  fade_.Kill();
+  dispear();
 }
 
 static plat::Registrar<LightAndShadeChange> reg("LightAndShadeChange", {},

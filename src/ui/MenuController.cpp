@@ -171,8 +171,9 @@ void MenuController::DisplayPic(int currentPic) {
   auto* group = Pic->GetComponent<plat::CanvasGroup>();
   if (!img || !group) return;
   img->SetSprite(Pics[currentPic]);
-  plat::Anim::FadeGroup(group, 1.f, 3.f).OnComplete([this, group, currentPic] {
-    plat::Anim::FadeGroup(group, 0.f, 3.f).OnComplete([this, currentPic] {
+  // Under reduced motion the pictures change with short fades and keep their 6 s each.
+  plat::Anim::FadeGroup(group, 1.f, 3.f).Reduced(plat::Calm::Early).OnComplete([this, group, currentPic] {
+    plat::Anim::FadeGroup(group, 0.f, 3.f).Reduced(plat::Calm::Late).OnComplete([this, currentPic] {
       DisplayPic(currentPic < static_cast<int>(Pics.size()) - 1 ? currentPic + 1 : 0);
     });
   });
