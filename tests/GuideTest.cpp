@@ -1,4 +1,5 @@
-// The opening narration: lines one after another, skip from the third line, continue at the end, leaving.
+// The opening narration: lines one after another, skip from the first second, a tap showing the line
+// that fades in, continue at the end, leaving.
 #include <gtest/gtest.h>
 
 #include "ViewTestUtil.h"
@@ -34,7 +35,7 @@ float Continue(TestGame& g) { return Scale(g, std::string(kGuide) + "/Continue")
 
 }  // namespace
 
-TEST(Guide, SkipFromTheThirdLineContinueAfterAllLines) {
+TEST(Guide, SkipFromTheFirstSecondContinueAfterAllLines) {
   struct Case {
     int lines;
   } cases[] = {{0}, {2}, {3}, {7}};
@@ -54,10 +55,12 @@ TEST(Guide, SkipFromTheThirdLineContinueAfterAllLines) {
       g.Advance(when - t);
       t = when;
     };
-    at(3.9);
+    at(0.9);
     EXPECT_EQ(Skip(g), 0.f) << c.lines;
-    at(4.1);
-    EXPECT_EQ(Skip(g), c.lines >= 3 ? 1.f : 0.f) << c.lines << " lines: skip shows as the third line begins";
+    at(1.1);
+    EXPECT_EQ(Skip(g), 1.f) << c.lines << " lines: skip shows after the first second";
+    at(3.9);
+    EXPECT_EQ(Skip(g), 1.f) << c.lines;
     double end = 2.0 * c.lines;
     if (end - 0.1 > t) {
       at(end - 0.1);
@@ -174,4 +177,50 @@ TEST(Guide, ResetGuideViewRemovesEveryLineAtOnce) {
   EXPECT_EQ(g.scene().Find("Canvas/GuideView/TextContent")->childCount(), 0u) << "not at the end of the frame";
   EXPECT_EQ(Position(g), 0);
   EXPECT_EQ(views::Object(g, kGuide)["alpha"], 1.0);
+}
+
+TEST(Guide, SkippingInTheSecondSecondEntersTheGame) {
+  TestGame g;
+  g.Boot();
+  views::StartNewGame(g);
+  g.Advance(1.1);
+  ASSERT_EQ(Position(g), 1) << "still on the first line";
+  MustTap(g, "跳过");
+  EXPECT_EQ(g.State()["music"], json::array({"GameBGM"}));
+  g.Advance(2.1);
+  EXPECT_EQ(Scale(g, kGuide), 0.f);
+  EXPECT_EQ(Scale(g, "Canvas/GameView"), 1.f);
+}
+
+// A tap on the narration (not on its controls) shows the line that fades in whole, and the next one
+// begins at once; the chain keeps its 2 s per line from there.
+TEST(Guide, ATapShowsTheFadingLineWhole) {
+  TestGame g;
+  g.Boot();
+  SetLines(g, 4);
+  views::StartNewGame(g);
+  g.Advance(0.5);
+  ASSERT_LT(Lines(g)[0]["alpha"].get<double>(), 1.0);
+  json r = g.PointerTap(kGuide);
+  ASSERT_EQ(r["tapped"], kGuide) << r.dump();
+  json lines = Lines(g);
+  EXPECT_EQ(lines[0]["alpha"], 1.0) << "whole at the tap";
+  EXPECT_EQ(Position(g), 2) << "the second line has begun";
+  EXPECT_EQ(lines[1]["alpha"], 0.0);
+  g.Advance(1.9);
+  EXPECT_LT(Lines(g)[1]["alpha"].get<double>(), 1.0);
+  EXPECT_EQ(Position(g), 2);
+  g.Advance(0.2);
+  EXPECT_EQ(Lines(g)[1]["alpha"], 1.0);
+  EXPECT_EQ(Position(g), 3);
+
+  // Taps on every remaining line bring Continue; a tap then changes nothing.
+  views::MustTap(g, kGuide);
+  views::MustTap(g, kGuide);
+  EXPECT_EQ(Continue(g), 1.f);
+  EXPECT_EQ(Skip(g), 0.f);
+  for (auto& line : Lines(g)) EXPECT_EQ(line["alpha"], 1.0);
+  views::MustTap(g, kGuide);
+  EXPECT_EQ(Position(g), 4);
+  EXPECT_EQ(Scale(g, kGuide), 1.f) << "only Continue leaves";
 }

@@ -1,4 +1,4 @@
-// The opening narration: a chain of 2 s line fades, with skip after the third line and continue at the end.
+// The opening narration: a chain of 2 s line fades, with skip from the first second and continue at the end.
 #include "ui/GuideController.h"
 
 #include "platform/Scene.h"
@@ -22,7 +22,7 @@ std::vector<plat::GameObject*> LiveLines(plat::GameObject* content) {
 }
 
 void FadeLabel(plat::GameObject* o, float to, float secs) {
-  if (auto* t = LabelOf(o)) plat::Anim::FadeText(t, to, secs);
+  if (auto* t = LabelOf(o)) plat::Anim::FadeText(t, to, secs).Reduced(plat::Calm::Quick);
 }
 
 }  // namespace
@@ -33,6 +33,7 @@ void GuideController::Start() {
 
 void GuideController::Init() {
   guideWordPosition = 0;
+  skipTimer_.Kill();
   plat::Scene* scene = gameObject->scene();
   if (TextContent && GuideWordPrefab)
     for (const auto& words : guideWords)
@@ -50,8 +51,20 @@ void GuideController::ShowGuideWord() {
   auto lines = LiveLines(TextContent);
   if (guideWordPosition < static_cast<int>(lines.size())) {
     plat::GameObject* line = lines[guideWordPosition];
+    if (guideWordPosition == 0 && skipAfter >= 0) {
+      // Skip is there from the first second; the timer dies with the view's lines.
+      skipTimer_.Kill();
+      skipTimer_ = plat::Anim::Delay(
+          skipAfter,
+          [this] {
+            if (Skip && Continue && Continue->localScale().x == 0 && !LiveLines(TextContent).empty())
+              Skip->SetScale(1.f);
+          },
+          line);
+    }
     if (auto* t = LabelOf(line)) {
-      plat::Anim::FadeText(t, 1.f, 2.f).OnComplete([this, line] {
+      // The line's 2 s are the reading pace; under reduced motion only its fade is short.
+      lineFade_ = plat::Anim::FadeText(t, 1.f, 2.f).Reduced(plat::Calm::Early).OnComplete([this, line] {
         // Leaving the narration ends the chain, even when this fade ends in the frame the lines go.
         if (!line->pendingDestroy()) ShowGuideWord();
       });
@@ -64,17 +77,24 @@ void GuideController::ShowGuideWord() {
   }
 }
 
+void GuideController::CompleteLine() {
+  // Finishing the fade runs its callback: the next line begins now.
+  lineFade_.Finish();
+}
+
 void GuideController::EnterGame() {
+  skipTimer_.Kill();
   if (auto* g = GetComponent<plat::CanvasGroup>()) {
     plat::GameObject* self = gameObject;
-    plat::Anim::FadeGroup(g, 0.f, 2.f).OnComplete([self] { self->SetScale(0.f); });
+    plat::Anim::FadeGroup(g, 0.f, 2.f).Reduced(plat::Calm::Quick).OnComplete([self] { self->SetScale(0.f); });
   }
   FadeLabel(Skip, 0.f, 2.f);
   FadeLabel(Continue, 0.f, 2.f);
   for (auto* line : LiveLines(TextContent)) FadeLabel(line, 0.f, 2.f);
   if (GameView) {
     GameView->SetScale(1.f);
-    if (auto* g = GameView->GetComponent<plat::CanvasGroup>()) plat::Anim::FadeGroup(g, 1.f, 2.f);
+    if (auto* g = GameView->GetComponent<plat::CanvasGroup>())
+      plat::Anim::FadeGroup(g, 1.f, 2.f).Reduced(plat::Calm::Quick);
   }
   DestroyAllText();
   if (_bgmController) _bgmController->RefreshBGM(2);
@@ -90,7 +110,8 @@ static plat::Registrar<GuideController> reg(
      plat::Field("GuideWordPrefab", &GuideController::GuideWordPrefab),
      plat::Field("GameView", &GuideController::GameView),
      plat::Field("guideWordPosition", &GuideController::guideWordPosition), plat::Field("Skip", &GuideController::Skip),
-     plat::Field("Continue", &GuideController::Continue)},
+     plat::Field("Continue", &GuideController::Continue), plat::Field("skipAfter", &GuideController::skipAfter)},
     {plat::Method("Init", &GuideController::Init), plat::Method("ShowGuideWord", &GuideController::ShowGuideWord),
      plat::Method("EnterGame", &GuideController::EnterGame),
-     plat::Method("DestroyAllText", &GuideController::DestroyAllText)});
+     plat::Method("DestroyAllText", &GuideController::DestroyAllText),
+     plat::Method("CompleteLine", &GuideController::CompleteLine)});

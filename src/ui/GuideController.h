@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Tween.h"
 
 namespace plat {
 struct Prefab;
@@ -20,10 +21,17 @@ class GuideController : public plat::Component {
   plat::GameObject* Skip = nullptr;
   plat::GameObject* Continue = nullptr;
   BGMController* _bgmController = nullptr;
+  // Seconds after the first line begins when Skip shows, if the third line has not begun by then.
+  float skipAfter = 1;
 
   void Start() override;
   void Init();
   void ShowGuideWord();
   void EnterGame();
   void DestroyAllText();
+  // A tap on the narration: the line fading in is shown whole, and the next one begins.
+  void CompleteLine();
+
+ private:
+  plat::TweenHandle lineFade_, skipTimer_;
 };
