@@ -1,6 +1,10 @@
-// Surviving the war: the end screen's scroll and exit, and the ending of story mode 2 chosen by the moral score.
+// Surviving the war: the end screen's scroll (hurried, or skipped once seen) and exit, and the ending of
+// story mode 2 chosen by the moral score.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -11,6 +15,7 @@
 #include "platform/UI.h"
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,7 +27,9 @@ bool Has(const json& list, const char* name) {
 
 struct EndGame {
   TestGame g;
-  EndGame() {
+  // On an empty store in memory, or on a store file that may hold what an earlier run kept.
+  explicit EndGame(const std::string& prefsFile = "") {
+    g.opts.prefs = prefsFile;
     g.Boot(FixturePath("dayend"));
     g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
     g.scene().Find("Canvas/MenuView")->SetScale(0.f);
@@ -34,6 +41,8 @@ struct EndGame {
   }
   plat::GameObject* Obj(const char* path) { return g.scene().Find(path); }
   float ContinueScale() { return Obj("Canvas/EndView/Continue")->localScale().x; }
+  float SkipScale() { return Obj("Canvas/EndView/Skip")->localScale().x; }
+  bool SeenStored() { return g.Cmd(R"({"cmd":"prefs","op":"has","key":"endingSeen"})")["value"].get<bool>(); }
   json Tap(const char* path) { return g.Cmd(json{{"cmd", "tap"}, {"target", {{"path", path}}}}); }
   void Show() { g.Cmd(R"({"cmd":"call","target":{"component":"EndController"},"method":"Show"})"); }
   // The last day end before the war ends, in the given story mode.
@@ -161,4 +170,86 @@ TEST(EndScreen, ShowAgainRestartsTheScrollAndExitWorksEarly) {
   EXPECT_TRUE(Has(st["views"], "MenuView"));
   EXPECT_FALSE(Has(st["views"], "EndView"));
   EXPECT_EQ(st["music"], json::array({"MenuBGM"}));
+}
+
+// Held, the scroll runs five times as fast; each tap moves it on by three seconds. Both add up.
+TEST(EndScreen, HoldingOrTappingHurriesTheScroll) {
+  {
+    SCOPED_TRACE("hold");
+    EndGame e;
+    e.Show();
+    e.g.Advance(1.0);
+    // A point of the screen away from its controls; the message itself takes no taps.
+    json down = e.g.Pointer("down", 100, 300, true);
+    ASSERT_EQ(down["control"], "Canvas/EndView") << down.dump();
+    e.g.Advance(5.5);  // 1 + 27.5 s of the scroll
+    EXPECT_EQ(e.ContinueScale(), 0.f);
+    e.g.Advance(0.2);  // 1 + 28.5 s
+    EXPECT_EQ(e.ContinueScale(), 0.f);
+    e.g.Advance(0.2);  // 1 + 29.5 s: past 30 s
+    EXPECT_EQ(e.ContinueScale(), 1.f) << "a 30 s scroll held from its first second is over 5.8 s later";
+    e.g.Pointer("up", 100, 300, true);
+  }
+  {
+    SCOPED_TRACE("taps");
+    EndGame e;
+    e.Show();
+    e.g.Advance(1.0);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(e.Tap("Canvas/EndView")["ok"].get<bool>());
+    e.g.Advance(1.5);  // 1 + 27 + 1.5 s
+    EXPECT_EQ(e.ContinueScale(), 0.f);
+    e.Tap("Canvas/EndView");
+    e.g.Cmd(R"({"cmd":"frames","n":1})");
+    EXPECT_EQ(e.ContinueScale(), 1.f);
+    plat::GameObject* msg = e.Obj("Canvas/EndView/Message");
+    EXPECT_NEAR(msg->worldPosition().y, msg->RectSize().y - 400.f, 0.01f) << "the message ends where it always ends";
+  }
+  {
+    SCOPED_TRACE("let go");
+    EndGame e;
+    e.Show();
+    e.g.Advance(1.0);
+    e.g.Pointer("down", 100, 300, true);
+    e.g.Advance(1.0);  // 1 + 5 s
+    e.g.Pointer("cancel", 0, 0, true);
+    e.g.Advance(23.9);  // 29.9 s: the normal pace again
+    EXPECT_EQ(e.ContinueScale(), 0.f);
+    e.g.Advance(0.2);
+    EXPECT_EQ(e.ContinueScale(), 1.f);
+  }
+}
+
+// Skip shows only once a game has seen the scroll to its end; the mark is kept in the store beside the
+// settings, so it outlives the run and the saved game.
+TEST(EndScreen, SkipOnceTheScrollWasSeenToItsEnd) {
+  fs::path file = fs::temp_directory_path() / ("holdout-ending-" + std::to_string(::getpid()) + ".db");
+  fs::remove(file);
+  {
+    EndGame e(file.string());
+    e.Show();
+    EXPECT_EQ(e.SkipScale(), 0.f) << "never seen: the scroll is told whole";
+    e.g.Advance(20.0);
+    e.g.Cmd(R"({"cmd":"call","target":{"component":"EndController"},"method":"Exit"})");
+    e.Show();
+    EXPECT_EQ(e.SkipScale(), 0.f) << "left before its end: still not seen";
+    EXPECT_FALSE(e.SeenStored());
+    e.g.Advance(30.1);
+    EXPECT_EQ(e.ContinueScale(), 1.f);
+    EXPECT_TRUE(e.SeenStored());
+    e.g.Cmd(R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"ClearData"})");
+    e.Show();
+    EXPECT_EQ(e.SkipScale(), 1.f) << "seen in this run, whatever became of the saved game";
+  }
+  EndGame e(file.string());
+  e.Show();
+  EXPECT_EQ(e.SkipScale(), 1.f) << "seen in an earlier run";
+  e.g.Advance(1.1);
+  plat::GameObject* msg = e.Obj("Canvas/EndView/Message");
+  ASSERT_TRUE(e.Tap("Canvas/EndView/Skip")["ok"].get<bool>());
+  EXPECT_EQ(e.ContinueScale(), 1.f) << "at once";
+  EXPECT_EQ(e.SkipScale(), 0.f);
+  EXPECT_NEAR(msg->worldPosition().y, msg->RectSize().y - 400.f, 0.01f);
+  ASSERT_TRUE(e.Tap("Canvas/EndView/Continue")["ok"].get<bool>());
+  EXPECT_TRUE(Has(e.g.State()["views"], "MenuView"));
+  fs::remove(file);
 }

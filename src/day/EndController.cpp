@@ -1,6 +1,8 @@
 // Opening, scrolling and leaving the end screen.
 #include "day/EndController.h"
 
+#include "platform/Log.h"
+#include "platform/Prefs.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
@@ -8,10 +10,35 @@
 #include "present/TransitionBackgroundScript.h"
 #include "state/DaySignals.h"
 
+namespace {
+const char* kSeenKey = "endingSeen";
+
+void RememberSeen() {
+  if (EndController::Seen()) return;
+  auto& store = plat::Prefs::Get();
+  store.Set(kSeenKey, "true");
+  if (plat::PrefError e = store.Flush()) plat::Log("end screen: cannot remember that it was seen (" + e.detail + ")");
+}
+}  // namespace
+
+bool EndController::Seen() {
+  plat::PrefRead r = plat::Prefs::Get().Read(kSeenKey);
+  return !r.error && r.value.has_value();
+}
+
 void EndController::Start() {
   if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();
   if (Message) originPosition = Message->localPosition();
 }
+
+void EndController::Update() {
+  // Held: the scroll runs faster until the finger or the button lets go.
+  if (scroll_.active()) scroll_.Hurry(gameObject->scene()->pressed() == gameObject ? hurrySpeed : 1.f);
+}
+
+void EndController::Hurry() { scroll_.Forward(tapHurry); }
+
+void EndController::SkipScroll() { scroll_.Finish(); }
 
 void EndController::Show() {
   gameObject->SetScale(1.f);
@@ -33,6 +60,7 @@ void EndController::Init() {
   scroll_.Kill();
   if (Message) Message->SetLocalPosition(originPosition);
   if (Continue) Continue->SetScale(0.f);
+  if (Skip) Skip->SetScale(Seen() ? 1.f : 0.f);
 }
 
 void EndController::ShowMessage() {
@@ -41,6 +69,8 @@ void EndController::ShowMessage() {
   scroll_ = plat::Anim::MoveWorldY(Message, height - 400.f, 30.f);
   scroll_.OnComplete([this] {
     if (Continue) Continue->SetScale(1.f);
+    if (Skip) Skip->SetScale(0.f);
+    RememberSeen();
   });
 }
 
@@ -56,6 +86,9 @@ static plat::Registrar<EndController> reg(
     {plat::Field("Message", &EndController::Message), plat::Field("Continue", &EndController::Continue),
      plat::Field("MenuView", &EndController::MenuView), plat::Field("originPosition", &EndController::originPosition),
      plat::Field("EndingView", &EndController::EndingView), plat::Field("GameView", &EndController::GameView),
-     plat::Field("TransitionBackground", &EndController::TransitionBackground)},
+     plat::Field("TransitionBackground", &EndController::TransitionBackground),
+     plat::Field("Skip", &EndController::Skip), plat::Field("hurrySpeed", &EndController::hurrySpeed),
+     plat::Field("tapHurry", &EndController::tapHurry)},
     {plat::Method("Show", &EndController::Show), plat::Method("Init", &EndController::Init),
-     plat::Method("ShowMessage", &EndController::ShowMessage), plat::Method("Exit", &EndController::Exit)});
+     plat::Method("ShowMessage", &EndController::ShowMessage), plat::Method("Exit", &EndController::Exit),
+     plat::Method("Hurry", &EndController::Hurry), plat::Method("SkipScroll", &EndController::SkipScroll)});

@@ -1,4 +1,6 @@
 // The end screen after surviving the war: a message that scrolls up to the end music, then a way back to the menu.
+// A hold on the screen hurries the scroll, a tap moves it on; once a game has seen it to its end, later
+// ones can skip it.
 #pragma once
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -16,8 +18,12 @@ class EndController : public plat::Component {
   plat::GameObject* EndingView = nullptr;
   plat::GameObject* GameView = nullptr;
   plat::GameObject* TransitionBackground = nullptr;
+  plat::GameObject* Skip = nullptr;  // shown while scrolling, when an earlier game saw the scroll end
+  float hurrySpeed = 1;              // the scroll's pace while the screen is held
+  float tapHurry = 0;                // seconds of the scroll a tap moves it on
 
   void Start() override;
+  void Update() override;
 
   // Opens the end screen over whatever was showing and uncovers the screen.
   void Show();
@@ -27,6 +33,12 @@ class EndController : public plat::Component {
   void ShowMessage();
   // Leaves for the main menu.
   void Exit();
+  // A tap on the screen: the scroll moves on by tapHurry seconds.
+  void Hurry();
+  // Skip: the message at its end and Continue shown, as when the scroll ends.
+  void SkipScroll();
+  // Whether a game has seen the scroll to its end (kept in the preference store, apart from the save).
+  static bool Seen();
 
  private:
   plat::TweenHandle scroll_;

@@ -95,6 +95,8 @@ class Scene {
   GameObject* Pointer(PointerPhase phase, Vec2 p, bool touch);
   // A finger's tap: a press and a release at one point.
   GameObject* TapAt(Vec2 p);
+  // The control pressed and still held (null once released, cancelled or gone): a hold on it.
+  GameObject* pressed() const { return pressed_; }
   // Below this alpha (its alpha groups times its own picture's or label's) a control is too
   // faint to be seen and takes no taps; it still catches the pointer, like anything drawn.
   static constexpr float kVisibleAlpha = 0.5f;
