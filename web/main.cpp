@@ -15,6 +15,7 @@
 #include "platform/web/DomView.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebFiles.h"
+#include "platform/web/WebMotion.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPrefs.h"
 
@@ -64,6 +65,7 @@ int main() {
     return status;
   }
   plat::Scene& scene = game->scene();
+  web::FollowSystemMotion();
   auto* view = new web::DomView(scene);
   view->AddLiveRegion(scene.Find("Canvas/GameView/Journal"), web::LiveKind::Log);
   view->AddLiveRegion(scene.FindWithTag("Tips"), web::LiveKind::Status);

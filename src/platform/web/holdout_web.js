@@ -330,6 +330,15 @@ mergeInto(LibraryManager.library, {
     while (r.childNodes.length > 20) r.removeChild(r.firstChild);
   },
 
+  // The browser's prefers-reduced-motion, now and whenever it changes: 1 reduce, 0 not, -1 unknown.
+  hd_watch_motion: function () {
+    var q = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+    var tell = function () { Module._hd_system_motion(q ? (q.matches ? 1 : 0) : -1); };
+    if (q && q.addEventListener) q.addEventListener('change', tell);
+    else if (q && q.addListener) q.addListener(tell);
+    tell();
+  },
+
   // The first frame is built: it shows in the next paint, when the time is taken.
   hd_first_frame: function () {
     var loading = document.getElementById('loading');
