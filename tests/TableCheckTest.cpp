@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -489,6 +490,40 @@ TEST_F(TableCheck, AnUnknownValueCodeIsAWarningAndTheGamePlays) {
   EXPECT_TRUE(game.Boot(opts, out, status)) << (out.empty() ? "" : out[0]);
   plat::Resources::SetDataDir("");
   plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+}
+
+// A button whose label names its hours or costs must lead to rows that take just those, the
+// row its condition picks included; words in brackets that name no cost are left alone.
+TEST_F(TableCheck, ButtonLabelsThatPromiseOtherHoursOrCostsAreWarnings) {
+  Write("choice", ReplaceLine(kValid.at("choice"), 4,
+                              "1,0,1,1|你走进废墟。,搜索（1小时）|翻找（2小时）|交换（食物-1 水-1）|假装（没看见）|"
+                              "开枪（1小时）,3|3|2|4|3,0|0|0|0|1,0|0|0|0|4,0,0,0,0,0,0,0,0,0,"));
+  auto ms = Check();
+  for (const auto& m : ms) EXPECT_TRUE(m.warning) << FormatMessage(m);
+  ASSERT_EQ(ms.size(), 4u) << All(ms);
+  // Columns: the label's opening bracket, counted in characters.
+  EXPECT_NE(Find(ms, "choice", 4, 26, "\"翻找（2小时）\" says 2小时, and row 3 changes 1 (code 2)"), nullptr)
+      << All(ms);
+  EXPECT_NE(Find(ms, "choice", 4, 34, "\"交换（食物-1 水-1）\" says 食物-1, and row 2 changes 1~2 (code 3)"), nullptr)
+      << All(ms);
+  EXPECT_NE(Find(ms, "choice", 4, 34, "says 水-1, and row 2 changes nothing of it (code 4)"), nullptr) << All(ms);
+  EXPECT_NE(Find(ms, "choice", 4, 55, "\"开枪（1小时）\" says 1小时, and row 4 changes nothing of it"), nullptr)
+      << All(ms);
+}
+
+// Every value code has the one word the players read for it.
+TEST(ValueCodes, EachCodeHasItsWord) {
+  for (const ValueCodeRange& r : ValueCodes()) {
+    for (int code = r.first; code <= r.last; ++code) EXPECT_FALSE(ValueCodeWord(code).empty()) << code;
+    // As many words as codes: one more would belong to no code.
+    const std::string words = r.words;
+    EXPECT_EQ(std::count(words.begin(), words.end(), '|') + 1, r.last - r.first + 1) << ValueCodeLabel(r);
+  }
+  EXPECT_EQ(ValueCodeWord(3), "食物");
+  EXPECT_EQ(ValueCodeWord(7), "绷带");
+  EXPECT_EQ(ValueCodeWord(12), "种菜手册");
+  EXPECT_EQ(ValueCodeWord(1001), "受伤");
+  EXPECT_EQ(ValueCodeWord(13), "");
 }
 
 // The designers' guide lists the value codes the game knows, row for row.

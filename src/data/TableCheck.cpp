@@ -552,6 +552,96 @@ std::vector<CheckMessage> CheckJournalReach(const fs::path& dataDir, const Journ
   return std::move(ck.out);
 }
 
+// What a button's label promises, as the writers put it at its end: "（3小时）", "（食物-1 水-1）".
+struct LabelTerm {
+  std::string text;  // "3小时", "食物-1"
+  int code;
+  int amount;
+};
+
+// The terms of the label's closing brackets; empty when it has none or they hold other words.
+std::vector<LabelTerm> LabelTerms(const std::string& label, size_t& at) {
+  static const std::string kOpen = "（", kClose = "）", kHours = "小时";
+  std::vector<LabelTerm> terms;
+  if (label.size() < kClose.size() || label.compare(label.size() - kClose.size(), kClose.size(), kClose) != 0)
+    return terms;
+  at = label.rfind(kOpen);
+  if (at == std::string::npos) return terms;
+  std::string inner = label.substr(at + kOpen.size(), label.size() - kClose.size() - at - kOpen.size());
+  for (const std::string& piece : Split(inner, ' ')) {
+    if (piece.empty()) continue;
+    int n;
+    if (piece.size() > kHours.size() && piece.compare(piece.size() - kHours.size(), kHours.size(), kHours) == 0 &&
+        ParseInt(piece.substr(0, piece.size() - kHours.size()), n)) {
+      terms.push_back({piece, 2, n});
+      continue;
+    }
+    size_t sign = piece.find_first_of("+-");
+    bool known = false;
+    if (sign != std::string::npos && sign > 0 && ParseInt(piece.substr(sign), n))
+      for (int code = 3; code <= 12 && !known; ++code)
+        if (ValueCodeWord(code) == piece.substr(0, sign)) {
+          terms.push_back({piece, code, n});
+          known = true;
+        }
+    if (!known) return {};  // words, not a cost: "（假装没看见）"
+  }
+  return terms;
+}
+
+// A button whose label names its hours or costs must lead to a row that takes exactly
+// those, whichever of its targets the button's condition picks.
+void CheckLabelCosts(Checker& ck, const Sheet& ch) {
+  // The drawn range of one code in a row; false when the row has no such code.
+  auto rangeOf = [&](int rowId, int wanted, int& lo, int& hi) {
+    auto it = ch.lineOfId.find(rowId);
+    if (it == ch.lineOfId.end()) return false;
+    auto codes = Split(Get(ch, it->second, "dataChangeType").text, '|');
+    auto ranges = Split(Get(ch, it->second, "dataChangeValue").text, '|');
+    if (codes.empty() || codes[0] == "0") return false;
+    for (size_t k = 0; k < codes.size() && k < ranges.size(); ++k) {
+      int code;
+      if (ParseInt(codes[k], code) && code == wanted) return ParseIntPair(ranges[k], lo, hi);
+    }
+    return false;
+  };
+  for (size_t i : ch.dataLines) {
+    Cell labels = Get(ch, i, "choices");
+    auto pieces = Split(labels.text, '|');
+    auto offs = PieceOffsets(labels.text, '|');
+    auto targets = Split(Get(ch, i, "turnEvent").text, '|');
+    auto conds = Split(Get(ch, i, "specialCondition").text, '|');
+    auto specials = Split(Get(ch, i, "specialTurnEvent").text, '|');
+    for (size_t k = 0; k < pieces.size() && k < targets.size(); ++k) {
+      size_t at = 0;
+      auto terms = LabelTerms(pieces[k], at);
+      if (terms.empty()) continue;
+      std::vector<std::string> rows{targets[k]};
+      int cond;
+      if (k < conds.size() && k < specials.size() && ParseInt(conds[k], cond) && (cond == 1 || cond == 2))
+        rows.push_back(specials[k]);
+      for (const std::string& row : rows) {
+        int rowId;
+        if (!ParseInt(row, rowId) || !ch.lineOfId.count(rowId)) continue;
+        for (const LabelTerm& t : terms) {
+          int lo = 0, hi = 0;
+          bool has = rangeOf(rowId, t.code, lo, hi);
+          if (has && lo == t.amount && hi == t.amount) continue;
+          std::string takes = !has       ? "nothing of it"
+                              : lo == hi ? std::to_string(lo)
+                                         : std::to_string(lo) + "~" + std::to_string(hi);
+          std::string text = "choices: " + Quote(pieces[k]);
+          text += " says " + t.text;
+          text += ", and row " + row;
+          text += " changes " + takes;
+          text += " (code " + std::to_string(t.code) + ")";
+          ck.Report(ch, i, labels, offs[k] + at, text, true);
+        }
+      }
+    }
+  }
+}
+
 std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::optional<fs::path>& assetsDir) {
   Checker ck;
   Sheet ev = ReadSheet(dataDir, "event", 0);
@@ -573,6 +663,7 @@ std::vector<CheckMessage> CheckTables(const fs::path& dataDir, const std::option
   if (ev.present) CheckEvents(ck, ev, ch);
   if (ch.present) CheckChoices(ck, ch, ev, assetsDir);
   if (rec.present) CheckRecords(ck, rec);
+  if (ch.present) CheckLabelCosts(ck, ch);
   // Play needs events, panels and survivors; without journal lines the journal only stays empty.
   for (Sheet* sh : {&ev, &ch, &pl})
     if (sh->present && sh->rows == 0)

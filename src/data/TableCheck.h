@@ -9,7 +9,9 @@
 // at column 1.
 //
 // Errors are content the game cannot play safely; warnings are probably mistakes
-// that do not break play (an unknown header, a day range that never matches).
+// that do not break play (an unknown header, a day range that never matches, a
+// button label that names other hours or costs, "（3小时）" "（食物-1）", than the row it
+// leads to takes).
 #pragma once
 #include <filesystem>
 #include <optional>

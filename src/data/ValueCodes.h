@@ -25,11 +25,14 @@ struct ValueCodeRange {
   int last;
   ValueKind kind;
   const char* changes;  // the designers' words, as the guide lists them
+  const char* words;    // the players' words, one per code of the range, "|" between them
 };
 
 // Every code range, in the order the guide lists them.
 std::span<const ValueCodeRange> ValueCodes();
 // The range that holds `code`, or nullptr for a code that changes nothing.
 const ValueCodeRange* FindValueCode(int code);
+// The players' word for one code ("食物" for 3, "受伤" for 1001); "" for a code that changes nothing.
+std::string ValueCodeWord(int code);
 // The codes of a range as the guide writes them: "1", "3–4".
 std::string ValueCodeLabel(const ValueCodeRange& range);
