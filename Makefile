@@ -1,5 +1,5 @@
 # Two commands matter: `make play` and `make test`. The rest serve development.
-.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz install package
+.PHONY: play test bench deps build clean web web-build serve-web deps-web fuzz install package story-docs
 
 JOBS ?= $(shell nproc)
 
@@ -24,6 +24,16 @@ install: build
 # The .deb for Debian 12, written into build-release/.
 package: build
 	cd build-release && cpack -G DEB
+
+# The writers' proofreading reports of the two stories (docs/story-N.md), written from the tables.
+# Run it after changing assets/Data/; the StoryDocs test fails while they are out of date.
+STORY_MODES = 1 2
+
+story-docs: build
+	@for m in $(STORY_MODES); do \
+	  ./build-release/holdout check --story --mode $$m --assets assets --out docs/story-$$m.md || exit 1; \
+	  echo "story-docs: wrote docs/story-$$m.md"; \
+	done
 
 # The test build fails on any compiler warning; `make play` stays forgiving.
 build-test/build.ninja:

@@ -1,12 +1,15 @@
 // The content checker: the tables and the scene file in one run, then the resources the scene names.
 #include "Check.h"
 
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 
 #include "ContentStats.h"
 #include "Game.h"
+#include "StoryReport.h"
+#include "data/Cells.h"
 #include "data/TableCheck.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -20,16 +23,38 @@
 int RunCheck(const std::vector<std::string>& args) {
   GameOptions o;
   std::vector<std::string> rest;
-  bool stats = false;
-  for (auto& a : args) {
-    if (a == "--stats")
-      stats = true;
-    else
-      rest.push_back(a);
-  }
+  bool stats = false, story = false;
+  std::vector<int> modes{1, 2};  // the menu's two stories
+  std::string out;
   std::string err;
-  if (!ParseOptions(rest, o, err)) {
-    std::cerr << "holdout check: " << err << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats]\n";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--stats") {
+      stats = true;
+    } else if (a == "--story") {
+      story = true;
+    } else if (a == "--mode" || a == "--out") {
+      if (i + 1 >= args.size()) {
+        err = a + " needs a value";
+        break;
+      }
+      const std::string& v = args[++i];
+      int mode;
+      if (a == "--out")
+        out = v;
+      else if (ParseInt(v, mode) && mode > 0)
+        modes = {mode};
+      else
+        err = "--mode needs a story number, not " + v;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (err.empty() && !story && (modes.size() == 1 || !out.empty())) err = "--mode and --out go with --story";
+  if (!err.empty() || !ParseOptions(rest, o, err)) {
+    std::cerr << "holdout check: " << err
+              << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats]\n"
+                 "       holdout check --story [--mode M] [--out FILE.md] [--assets DIR] [--data DIR]\n";
     return 2;
   }
   if (!ResolveAssets(o, err)) {
@@ -41,7 +66,14 @@ int RunCheck(const std::vector<std::string>& args) {
   std::filesystem::path dataDir = o.data.empty() ? o.assets / "Data" : o.data;
   auto msgs = CheckTables(dataDir, o.assets);
   bool bad = HasErrors(msgs);
-  for (auto& m : msgs) std::cout << FormatMessage(m) << '\n';
+  // The report says only what the tables hold; their problems are the plain check's to tell.
+  if (story && bad) {
+    for (auto& m : msgs)
+      if (!m.warning) std::cerr << FormatMessage(m) << '\n';
+    return 1;
+  }
+  if (!story)
+    for (auto& m : msgs) std::cout << FormatMessage(m) << '\n';
 
   // The scene: structure, components, fields, references, then the pictures and clips it names.
   // On tables the game cannot play it is built and checked but not started.
@@ -57,6 +89,23 @@ int RunCheck(const std::vector<std::string>& args) {
   int successDay = 60;
   for (auto* c : scene.Components("OverDay"))
     if (const plat::FieldDesc* f = c->typeDesc->FindField("successDay")) successDay = f->get(c).get<int>();
+  if (story) {
+    plat::Scene::SetCurrent(nullptr);
+    std::ofstream file;
+    if (!out.empty()) {
+      file.open(out, std::ios::binary);
+      if (!file) {
+        std::cerr << "holdout check: cannot write " << out << '\n';
+        return 2;
+      }
+    }
+    std::ostream& to = out.empty() ? std::cout : file;
+    for (size_t k = 0; k < modes.size(); ++k) {
+      if (k) to << "\n";
+      WriteStoryReport(to, dataDir, modes[k], successDay);
+    }
+    return to ? 0 : 2;
+  }
   for (auto& m : CheckJournalReach(dataDir, JournalDrawsFor(successDay))) std::cout << FormatMessage(m) << '\n';
   int missing = 0;
   std::map<std::filesystem::path, std::string> refusals;

@@ -21,6 +21,7 @@ static void Usage() {
                "  holdout --screenshot FILE.png [--driver-script FILE] [--size WxH] [--assets DIR] [--seed N]\n"
                "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
                "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
+               "  holdout check --story [--mode M] [--out FILE.md] [--assets DIR] [--data DIR]\n"
                "  holdout save export|import FILE [--prefs P] [--assets DIR] [--data DIR]\n"
                "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot "
                "FILE.svg]\n"

@@ -1,0 +1,27 @@
+# Writes the story reports afresh into OUT and compares them with the committed copies in DOCS:
+# a table changed without `make story-docs` leaves a writer proofreading yesterday's text.
+#   cmake -DHOLDOUT=bin -DASSETS=dir -DDOCS=dir -DOUT=dir -DMODES="1;2" -P StoryDocsCheck.cmake
+file(MAKE_DIRECTORY ${OUT})
+set(stale "")
+foreach(mode IN LISTS MODES)
+  set(fresh ${OUT}/story-${mode}.md)
+  execute_process(COMMAND ${HOLDOUT} check --story --mode ${mode} --assets ${ASSETS} --out ${fresh}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "holdout check --story --mode ${mode} failed (${rc})")
+  endif()
+  set(committed ${DOCS}/story-${mode}.md)
+  if(NOT EXISTS ${committed})
+    list(APPEND stale "docs/story-${mode}.md is missing")
+    continue()
+  endif()
+  file(READ ${fresh} now)
+  file(READ ${committed} then)
+  if(NOT now STREQUAL then)
+    list(APPEND stale "docs/story-${mode}.md is stale (the fresh one is ${fresh})")
+  endif()
+endforeach()
+if(stale)
+  list(JOIN stale "\n" text)
+  message(FATAL_ERROR "${text}\nThe tables changed since the reports were written: run `make story-docs` and commit docs/story-*.md.")
+endif()
