@@ -424,12 +424,6 @@ TEST_F(TableCheck, JournalLinesNoDrawReachesAreWarnings) {
   EXPECT_EQ(lines, (std::vector<int>{4, 6, 8, 9})) << All(ms);
   EXPECT_NE(Find(ms, "record", 4, 12, "happenDaySlot: no day end draws this line"), nullptr) << All(ms);
   EXPECT_NE(Find(ms, "record", 6, 16, "weight: 0, and a repeatable line comes before it"), nullptr) << All(ms);
-
-  // The shipped journal: its two day-1 lines are never drawn.
-  auto shipped = CheckJournalReach(fs::path(HOLDOUT_SOURCE_ASSETS) / "Data", JournalDrawsFor(60));
-  lines.clear();
-  for (const auto& m : shipped) lines.push_back(m.line);
-  EXPECT_EQ(lines, (std::vector<int>{4, 5})) << All(shipped);
 }
 
 TEST_F(TableCheck, MissingTableAndByteOrderMark) {
@@ -509,6 +503,14 @@ TEST_F(TableCheck, ButtonLabelsThatPromiseOtherHoursOrCostsAreWarnings) {
   EXPECT_NE(Find(ms, "choice", 4, 34, "says 水-1, and row 2 changes nothing of it (code 4)"), nullptr) << All(ms);
   EXPECT_NE(Find(ms, "choice", 4, 55, "\"开枪（1小时）\" says 1小时, and row 4 changes nothing of it"), nullptr)
       << All(ms);
+}
+
+// The shipped tables play as they read: no errors, no warnings.
+TEST_F(TableCheck, TheShippedTablesGiveNoMessages) {
+  const fs::path shipped = fs::path(HOLDOUT_SOURCE_ASSETS) / "Data";
+  auto ms = CheckTables(shipped, fs::path(HOLDOUT_SOURCE_ASSETS));
+  for (const auto& m : CheckJournalReach(shipped, JournalDrawsFor(60))) ms.push_back(m);
+  EXPECT_TRUE(ms.empty()) << All(ms);
 }
 
 // Every value code has the one word the players read for it.
