@@ -303,10 +303,31 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
   return true;
 }
 
+namespace {
+// [{"day": N, "lines": ["...", ...]}, ...]
+bool ReadDiary(const ojson& j, std::vector<DiaryLine>& out) {
+  if (!j.is_array()) return false;
+  for (const ojson& d : j) {
+    int day = 0;
+    auto dayAt = d.is_object() ? d.find("day") : d.end();
+    auto lines = d.is_object() ? d.find("lines") : d.end();
+    if (dayAt == d.end() || lines == d.end() || !ReadInt(*dayAt, day) || !lines->is_array()) return false;
+    if (day < 0 || day > kCounterLimit) return false;
+    for (const ojson& l : *lines) {
+      if (!l.is_string()) return false;
+      out.push_back({day, l.get<std::string>()});
+    }
+  }
+  if (out.size() > Record::kDiaryLimit) out.erase(out.begin(), out.begin() + (out.size() - Record::kDiaryLimit));
+  return true;
+}
+}  // namespace
+
 std::string SaveAndReload::ExtraToText(const Extra& e) {
   ojson j = ojson::object();
   j["trapProbability"] = e.trapProbability;
   j["repeatRecordIds"] = e.repeatRecordIds;
+  j["diary"] = ojson::parse(DiaryToJson(e.diary).dump());
   return j.dump(4);
 }
 
@@ -347,6 +368,10 @@ bool SaveAndReload::ExtraFromText(const std::string& text, Extra& out, std::stri
   }
   if (!ok) {
     why = "dataExtra 键 repeatRecordIds 的类型不对: " + Shown(*r);
+    return false;
+  }
+  if (auto d = j.find("diary"); d != j.end() && !ReadDiary(*d, e.diary)) {
+    why = "dataExtra 键 diary 的类型不对";
     return false;
   }
   out = std::move(e);
@@ -424,7 +449,7 @@ std::string SaveAndReload::FaultText(const plat::PrefError& e) {
 SaveAndReload::Extra SaveAndReload::CollectExtra() const {
   Extra e;
   if (auto* t = On<::Trap>(Trap)) e.trapProbability = t->probability;
-  if (auto* r = On<::Record>(Record)) e.repeatRecordIds = r->repeatRecordIds;
+  if (auto* r = On<::Record>(Record)) e.repeatRecordIds = r->repeatRecordIds, e.diary = r->diary;
   return e;
 }
 
@@ -654,6 +679,7 @@ void SaveAndReload::Restore(const Saved& s) {
   if (record) {
     record->recordId = d.recordId;
     record->repeatRecordIds = s.extra ? s.extra->repeatRecordIds : std::vector<int>{};
+    record->diary = s.extra ? s.extra->diary : std::vector<DiaryLine>{};
   }
   plat::Log("读档成功");
   if (record) {
@@ -714,6 +740,7 @@ void SaveAndReload::InitData() {
     r->recordId = 0;
     r->ClearAllRecord();
     r->repeatRecordIds.clear();
+    r->diary.clear();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/Record.h"
 #include "platform/Component.h"
 
 namespace plat {
@@ -75,6 +76,7 @@ class SaveAndReload : public plat::Component {
   struct Extra {
     int trapProbability = 0;           // Trap.probability
     std::vector<int> repeatRecordIds;  // Record.repeatRecordIds, in draw order
+    std::vector<DiaryLine> diary;      // Record.diary; an older companion without one reads as empty
   };
   // A saved game as read back: the record, and its companion when the save has one.
   struct Saved {

@@ -61,6 +61,9 @@ void Record::GenReord() {
 
 void Record::DisplayRecord(const std::string& record) {
   if (Utf16Length(record) < 2) return;
+  if (!_playerAttribute) TakeReferences();
+  diary.push_back({_playerAttribute ? _playerAttribute->day : 0, record});
+  if (diary.size() > kDiaryLimit) diary.erase(diary.begin(), diary.begin() + (diary.size() - kDiaryLimit));
   if (!RecordPrefab || !RecordContent) {
     plat::Log("record: no journal view or line template");
     return;
@@ -159,3 +162,19 @@ plat::StateSection soundsState("sounds", [](plat::Scene&) -> plat::json {
 });
 
 }  // namespace
+
+// The diary as days: [{"day": 2, "lines": ["...", ...]}, ...], in the order written.
+plat::json DiaryToJson(const std::vector<DiaryLine>& diary) {
+  plat::json days = plat::json::array();
+  for (const DiaryLine& l : diary) {
+    if (days.empty() || days.back()["day"] != l.day) days.push_back({{"day", l.day}, {"lines", plat::json::array()}});
+    days.back()["lines"].push_back(l.text);
+  }
+  return days;
+}
+
+static plat::StateSection diaryState("diary", [](plat::Scene& s) -> plat::json {
+  for (plat::GameObject* o : s.AllObjects())
+    if (auto* r = o->GetComponent<Record>()) return DiaryToJson(r->diary);
+  return plat::json::array();
+});

@@ -6,13 +6,25 @@
 #include "platform/Component.h"
 #include "platform/OrderedMap.h"
 #include "platform/SceneLoader.h"
+#include "platform/Snapshot.h"
 
 class LoadRecordData;
 class PlayerAttribute;
 
+// A line of the diary: every journal line of the game, with the day it was written on.
+struct DiaryLine {
+  int day = 0;
+  std::string text;
+  bool operator==(const DiaryLine&) const = default;
+};
+
 class Record : public plat::Component {
  public:
-  std::vector<int> repeatRecordIds;  // non-repeatable entries drawn in this game, in draw order
+  // The journal page is cleared every day; the diary keeps every line written in this game, in
+  // order (saved with the game's companion record, emptied by a new game).
+  std::vector<DiaryLine> diary;
+  static constexpr size_t kDiaryLimit = 5000;  // lines kept; the oldest go first
+  std::vector<int> repeatRecordIds;            // non-repeatable entries drawn in this game, in draw order
   LoadRecordData* _loadRecordData = nullptr;
   PlayerAttribute* _playerAttribute = nullptr;
   int recordId = 0;  // today's entry; 0 = none
@@ -35,3 +47,7 @@ class Record : public plat::Component {
  private:
   void TakeReferences();
 };
+
+// The diary grouped by day: [{"day": 2, "lines": ["...", ...]}, ...]; the saved game and the
+// driver's "diary" keep it so.
+plat::json DiaryToJson(const std::vector<DiaryLine>& diary);
