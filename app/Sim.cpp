@@ -366,7 +366,7 @@ class Bot {
         return out;
       }
       if (!HasView(st, "GameView") || HasView(st, "MenuView")) {
-        Advance(3.5);
+        Advance(7.0);
         out.day = pre["day"].get<int>();
         out.cause = DeathCause(pre);
         return out;

@@ -181,7 +181,7 @@ TEST(EventsShipped, EveryEventPlaysToItsEnd) {
     SCOPED_TRACE("event " + std::to_string(id));
     // A choice may kill the survivor, and the day end then takes the game to the menu: start afresh.
     if (e.Survivor()["isDie"].get<bool>() || e.g.scene().Find("Canvas/GameView")->localScale().x == 0) {
-      e.g.Advance(6);
+      e.g.Advance(7.5);
       e.Call({{"record", "PlayerAttribute"}}, "InitAttribute");
       e.g.scene().Find("Canvas/MenuView")->SetScale(0.f);
       e.g.scene().Find("Canvas/GameView")->SetScale(1.f);

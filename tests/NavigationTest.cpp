@@ -360,7 +360,7 @@ TEST(Leaving, TheMenuAfterAGameIsTheMenuAtLaunch) {
        [](TestGame& g) {
          InGame(g);
          views::SetSurvivor(g, {{"isDie", true}});
-         g.Advance(3.5);
+         g.Advance(7.0);
        }},
       {"the end screen",
        [](TestGame& g) {

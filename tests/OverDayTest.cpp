@@ -148,7 +148,7 @@ TEST(OverDay, HungerAndThirstKillOnTheThirdDayWithoutFoodOrWater) {
     d.g.Advance(1.2);
     EXPECT_EQ(d.g.State()["dayDisplay"]["text"], "你没能幸存");
     EXPECT_EQ(d.pa().day, 3) << "death stops the day step before the day advances";
-    d.g.Advance(3.0);
+    d.g.Advance(6.5);
     json st = d.g.State();
     EXPECT_TRUE(Has(st["views"], "MenuView"));
     EXPECT_FALSE(Has(st["views"], "GameView"));
@@ -298,7 +298,7 @@ TEST(OverDay, DeathDuringTheDayRunsOnceAndEndsAtTheMenu) {
   plat::Audio::TakePlayed();
   d.g.Advance(0.5);
   EXPECT_EQ(d.g.State()["dayDisplay"], (json{{"active", true}, {"text", "你没能幸存"}}));
-  d.g.Advance(3.0);
+  d.g.Advance(6.5);
   int menuStarts = 0;
   for (auto& p : plat::Audio::TakePlayed()) menuStarts += p.source == "MenuBGM";
   EXPECT_EQ(menuStarts, 1) << "one death, one sequence, though isDie stayed true for two seconds of frames";
@@ -312,7 +312,7 @@ TEST(OverDay, DeathDuringTheDayRunsOnceAndEndsAtTheMenu) {
 
   // A later death in the same run gets its own sequence.
   d.pa().isDie = true;
-  d.g.Advance(3.5);
+  d.g.Advance(7.0);
   menuStarts = 0;
   for (auto& p : plat::Audio::TakePlayed()) menuStarts += p.source == "MenuBGM";
   EXPECT_EQ(menuStarts, 1);
@@ -335,7 +335,7 @@ TEST(OverDay, TheDayCannotEndWhileTheSurvivorIsDying) {
   tap("Canvas/GameView/Status/EatButton");  // the fatal meal
   d.g.Advance(0.5);
   tap("Canvas/GameView/DayEnd/EndDay");  // while "你没能幸存" fades in
-  d.g.Advance(6.0);
+  d.g.Advance(7.5);
   json st = d.g.State();
   EXPECT_TRUE(Has(st["views"], "MenuView"));
   EXPECT_EQ(st["survivor"]["day"], savedDay);
@@ -370,6 +370,6 @@ TEST(OverDay, DeveloperKeys) {
   d.g.Cmd(R"({"cmd":"key","key":"D"})");
   d.g.Advance(0.1);
   EXPECT_EQ(d.g.State()["dayDisplay"]["text"], "你没能幸存");
-  d.g.Advance(3.0);
+  d.g.Advance(6.5);
   EXPECT_TRUE(Has(d.Views(), "MenuView"));
 }

@@ -469,7 +469,7 @@ TEST(Save, ContinuingAfterADeathRestoresTheStartOfTheLastSavedDay) {
   json saved = s.Snapshot();
   s.pa().backpack["foodCount"] = 0;
   s.pa().isDie = true;
-  s.g.Advance(3.5);
+  s.g.Advance(7.0);
   ASSERT_EQ(s.g.scene().Find("Canvas/MenuView")->localScale().x, 1.f);
   ASSERT_TRUE(s.Reload());
   json after = s.Snapshot();

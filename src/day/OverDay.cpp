@@ -1,6 +1,7 @@
 // The day end's chain of fades and steps, the death and survival sequences, and its developer keys.
 #include "day/OverDay.h"
 
+#include "day/DeathNote.h"
 #include "day/EndController.h"
 #include "day/Ending.h"
 #include "day/SaveAndReload.h"
@@ -19,6 +20,7 @@
 #include "present/TransitionBackgroundScript.h"
 #include "state/DaySignals.h"
 #include "state/Numbers.h"
+#include "state/PastLives.h"
 #include "state/PlayerAttribute.h"
 
 namespace {
@@ -47,6 +49,11 @@ void OverDay::Update() {
   if (plat::Input::GetDevKeyDown("D")) Die();
   // isDie stays true until the death sequence's first fade ends; Die ignores the repeats.
   if (_playerAttribute && _playerAttribute->isDie) Die();
+}
+
+std::string OverDay::EndingId(int gameMode, int goodAndEvil) {
+  if (gameMode != 2) return "mode" + std::to_string(gameMode);
+  return goodAndEvil >= 20 ? "mode2-good" : "mode2-bad";
 }
 
 std::string OverDay::DayText(int day) {
@@ -80,7 +87,8 @@ void OverDay::OverThisDay() {
 void OverDay::DayStep() {
   PlayerAttribute& pa = *_playerAttribute;
   gameObject->scene()->DestroyChildren(RecordContent);
-  if (pa.sick >= 4.0f || pa.injured >= 4.0f) return Die();
+  if (pa.sick >= 4.0f) return DieOf("sickness");
+  if (pa.injured >= 4.0f) return DieOf("injury");
 
   if (pa.hasWounded) {
     pa.ChangeValue(3, -1);
@@ -96,9 +104,9 @@ void OverDay::DayStep() {
   }
   pa.hungry -= 1;
   if (pa.hungry > 0) pa.hungry = 0;
-  if (pa.hungry <= -3) return Die();
+  if (pa.hungry <= -3) return DieOf("hunger");
   pa.thirsty -= 1;
-  if (pa.thirsty <= -3) return Die();
+  if (pa.thirsty <= -3) return DieOf("thirst");
 
   if (pa.ifTakeMedicine) {
     pa.sick -= 1.0f;
@@ -170,6 +178,7 @@ void OverDay::NewDayStep() {
   if (auto* r = On<::Record>(Record)) r->GenReord();
   // A save the store refused is told at the uncovering; the next day end tries again.
   saveFailed_ = SaveAndReload && !SaveAndReload->SaveData();
+  RememberDay();
   if (ev) ev->EnterEvent(ev->firstEventId);
   transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] { FinishingStep(); });
 }
@@ -185,6 +194,11 @@ void OverDay::FinishingStep() {
 // Nothing is saved on the day the war ends.
 void OverDay::SurvivalStep() {
   if (DayDisplay) DayDisplay->SetActive(false);
+  const PlayerAttribute& pa = *_playerAttribute;
+  PastLives lives = PastLives::Load();
+  lives.Reached(pa.gameMode, pa.playerId, pa.day);
+  lives.SawEnding(EndingId(pa.gameMode, pa.goodAndEvil));
+  lives.Store();
   if (_playerAttribute->gameMode != 2) {
     if (auto* end = On<EndController>(EndView)) end->Show();
     return;
@@ -200,23 +214,54 @@ void OverDay::SurvivalStep() {
 
 void OverDay::Die() {
   if (dying_) return;
+  // Eating until hungry reaches 3 kills during the day; any other death in the day is a choice's.
+  DieOf(_playerAttribute->hungry >= 3 ? "overeating" : "event");
+}
+
+void OverDay::DieOf(const std::string& cause) {
+  if (dying_) return;
   dying_ = true;
+  const PlayerAttribute& pa = *_playerAttribute;
+  std::string event;
+  if (auto* t = cause == "event" ? On<plat::Text>(ChoiceTitle) : nullptr) event = t->text();
+  PastLives lives = PastLives::Load();
+  lives.Reached(pa.gameMode, pa.playerId, pa.day);
+  lives.Died(cause);
+  lives.Store();
   ShowDayDisplay("你没能幸存");
   // The blocks-input flag is left as the caller had it. The message stays its 2 s under reduced
   // motion too; only the fade to black is short.
-  transition::FadeTo(TransitionBackground, 1.f, 2.f, plat::Calm::Early).OnComplete([this] {
-    if (DayDisplay) DayDisplay->SetActive(false);
-    // The menu comes back on the news (a scene without a menu just shows the view); the game view
-    // goes with every panel left open on it.
-    if (!gameObject->scene()->signals().Of<SurvivorDied>().Emit({}) && MenuView) MenuView->SetScale(1.f);
-    if (_bgmController) _bgmController->RefreshBGM(1);
-    _playerAttribute->isDie = false;
-    if (GameView) GameView->SetScale(0.f);
-    transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] {
-      transition::SetBlocking(TransitionBackground, false);
-      dying_ = false;
-    });
+  transition::FadeTo(TransitionBackground, 1.f, 2.f, plat::Calm::Early).OnComplete([this, cause, event] {
+    auto* note = On<::DeathNote>(DeathNote);
+    if (!note) return LeaveForMenu();
+    note->Show(cause, event, _playerAttribute->day, _playerAttribute->playerId);
+    // Still black: the note is read before the menu comes.
+    plat::Anim::Delay(
+        note->holdSeconds, [this] { LeaveForMenu(); }, gameObject);
   });
+}
+
+void OverDay::LeaveForMenu() {
+  if (DayDisplay) DayDisplay->SetActive(false);
+  if (auto* note = On<::DeathNote>(DeathNote)) note->Hide();
+  // The menu comes back on the news (a scene without a menu just shows the view); the game view
+  // goes with every panel left open on it.
+  if (!gameObject->scene()->signals().Of<SurvivorDied>().Emit({}) && MenuView) MenuView->SetScale(1.f);
+  if (_bgmController) _bgmController->RefreshBGM(1);
+  _playerAttribute->isDie = false;
+  if (GameView) GameView->SetScale(0.f);
+  transition::FadeTo(TransitionBackground, 0.f, 1.f).OnComplete([this] {
+    transition::SetBlocking(TransitionBackground, false);
+    dying_ = false;
+  });
+}
+
+// The furthest day each survivor reached is kept at every new day, so a game left for the menu counts too.
+void OverDay::RememberDay() {
+  const PlayerAttribute& pa = *_playerAttribute;
+  PastLives lives = PastLives::Load();
+  lives.Reached(pa.gameMode, pa.playerId, pa.day);
+  lives.Store();
 }
 
 namespace {
@@ -251,18 +296,30 @@ plat::FieldDesc SaveAndReloadField() {
 }
 }  // namespace
 
-static plat::Registrar<OverDay> reg(
-    "OverDay",
-    {plat::Field("TransitionBackground", &OverDay::TransitionBackground),
-     plat::Field("DayDisplay", &OverDay::DayDisplay), plat::Field("Events", &OverDay::Events),
-     plat::Field("Record", &OverDay::Record), plat::Field("RecordContent", &OverDay::RecordContent),
-     plat::Field("Garden", &OverDay::Garden), plat::Field("Trap", &OverDay::Trap), plat::Field("Well", &OverDay::Well),
-     plat::Field("SickVoice", &OverDay::SickVoice), plat::Field("sickDay", &OverDay::sickDay),
-     plat::Field("sickPro", &OverDay::sickPro), plat::Field("successDay", &OverDay::successDay), SaveAndReloadField(),
-     plat::Field("MenuView", &OverDay::MenuView), plat::Field("GameView", &OverDay::GameView),
-     plat::Field("EndView", &OverDay::EndView), plat::Field("EndingView", &OverDay::EndingView),
-     plat::Field("Ending", &OverDay::Ending), plat::Field("Tips", &OverDay::Tips)},
-    {plat::Method("OverThisDay", &OverDay::OverThisDay), plat::Method("Die", &OverDay::Die)});
+static plat::Registrar<OverDay> reg("OverDay",
+                                    {plat::Field("TransitionBackground", &OverDay::TransitionBackground),
+                                     plat::Field("DayDisplay", &OverDay::DayDisplay),
+                                     plat::Field("Events", &OverDay::Events),
+                                     plat::Field("Record", &OverDay::Record),
+                                     plat::Field("RecordContent", &OverDay::RecordContent),
+                                     plat::Field("Garden", &OverDay::Garden),
+                                     plat::Field("Trap", &OverDay::Trap),
+                                     plat::Field("Well", &OverDay::Well),
+                                     plat::Field("SickVoice", &OverDay::SickVoice),
+                                     plat::Field("sickDay", &OverDay::sickDay),
+                                     plat::Field("sickPro", &OverDay::sickPro),
+                                     plat::Field("successDay", &OverDay::successDay),
+                                     SaveAndReloadField(),
+                                     plat::Field("MenuView", &OverDay::MenuView),
+                                     plat::Field("GameView", &OverDay::GameView),
+                                     plat::Field("EndView", &OverDay::EndView),
+                                     plat::Field("EndingView", &OverDay::EndingView),
+                                     plat::Field("Ending", &OverDay::Ending),
+                                     plat::Field("Tips", &OverDay::Tips),
+                                     plat::Field("DeathNote", &OverDay::DeathNote),
+                                     plat::Field("ChoiceTitle", &OverDay::ChoiceTitle)},
+                                    {plat::Method("OverThisDay", &OverDay::OverThisDay),
+                                     plat::Method("Die", &OverDay::Die)});
 
 static plat::StateSection dayDisplayState("dayDisplay", [](plat::Scene& s) -> plat::json {
   plat::json j{{"active", false}, {"text", nullptr}};
@@ -293,6 +350,8 @@ static plat::StateSection viewsState("views", [](plat::Scene& s) -> plat::json {
       {"FacilityPanel", "Canvas/GameView/FacilityPanel"},
       {"ExitPanel", "Canvas/ExitPanel"},
       {"SettingsView", "Canvas/SettingsView"},
+      {"LivesView", "Canvas/LivesView"},
+      {"DiaryView", "Canvas/DiaryView"},
       {"GardenExpendPanel", "Canvas/GameView/GardenExpendPanel"},
       {"GardenHarvestPanel", "Canvas/GameView/GardenHarvestPanel"},
       {"WellExpendPanel", "Canvas/GameView/WellExpendPanel"},

@@ -37,19 +37,28 @@ class OverDay : public plat::Component {
   plat::GameObject* EndingView = nullptr;
   plat::GameObject* Ending = nullptr;  // the ending view's text label
   plat::GameObject* Tips = nullptr;
+  plat::GameObject* DeathNote = nullptr;    // the cause, the day and the survivor's words under "你没能幸存"
+  plat::GameObject* ChoiceTitle = nullptr;  // the open event's title: the event a choice killed in
 
   void Start() override;
   void Update() override;
 
   // Ends the day (the end-of-day control); does nothing while the survivor is dying.
   void OverThisDay();
-  // Starts the death sequence; a death already under way is not started again.
+  // Starts the death sequence; a death already under way is not started again. The cause is
+  // read from the survivor: eating too much, else the event whose choice killed.
   void Die();
 
   // The day display's text for a day: "第" + day + the war's phase on days 1, 13 and 55.
   static std::string DayText(int day);
+  // The ending a won war shows, as the record of past lives names it: "mode1" for the end screen
+  // of story mode 1, "mode2-good" or "mode2-bad" for the two endings of story mode 2.
+  static std::string EndingId(int gameMode, int goodAndEvil);
 
  private:
+  void DieOf(const std::string& cause);
+  void LeaveForMenu();
+  void RememberDay();
   void DayStep();
   void NewDayStep();
   void FinishingStep();

@@ -8,12 +8,20 @@
 #include "platform/Schema.h"
 #include "platform/UI.h"
 
-std::vector<plat::Rect> ControlsInReach(plat::Scene& scene) {
+namespace {
+bool Under(const plat::GameObject* o, const plat::GameObject* root) {
+  for (; o && root; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+}  // namespace
+
+std::vector<plat::Rect> ControlsInReach(plat::Scene& scene, const plat::GameObject* except) {
   scene.UpdateLayout();
   plat::Vec2 canvas = scene.canvasSize();
   std::vector<plat::Rect> out;
   for (plat::GameObject* o : scene.AllObjects()) {
-    if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o) || !scene.TakesInput(o)) continue;
+    if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o) || !scene.TakesInput(o) || Under(o, except)) continue;
     plat::Rect r = o->WorldRect();
     if (r.w >= canvas.x - 0.5f && r.h >= canvas.y - 0.5f) continue;
     out.push_back(r);
@@ -53,7 +61,7 @@ void KeepClear::Update() {
   }
   // Controls come and go while it shows (a panel opens): move only when one is under it now.
   plat::Rect here = gameObject->WorldRect();
-  for (const plat::Rect& c : ControlsInReach(scene))
+  for (const plat::Rect& c : ControlsInReach(scene, gameObject))
     if (Overlap(here, c, margin) > 0) return Place();
 }
 
@@ -61,7 +69,7 @@ void KeepClear::Place() {
   if (!homeSet_) Start();
   plat::Scene& scene = *gameObject->scene();
   gameObject->SetAnchoredPosition(home_);
-  std::vector<plat::Rect> controls = ControlsInReach(scene);
+  std::vector<plat::Rect> controls = ControlsInReach(scene, gameObject);
   plat::Rect at = gameObject->WorldRect();
   float canvasH = scene.canvasSize().y;
   float lowest = -at.y, highest = canvasH - (at.y + at.h);  // offsets that keep it on the canvas

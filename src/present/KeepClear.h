@@ -29,7 +29,7 @@ class KeepClear : public plat::Component {
 };
 
 // The rects (canvas units, y up) of every control that would take a tap now, without the
-// full-canvas catchers.
-std::vector<plat::Rect> ControlsInReach(plat::Scene& scene);
+// full-canvas catchers, and without `except` and what lies under it (a notice that takes a tap itself).
+std::vector<plat::Rect> ControlsInReach(plat::Scene& scene, const plat::GameObject* except = nullptr);
 // Area of the overlap of a and b, with b widened by margin on every side.
 float Overlap(const plat::Rect& a, const plat::Rect& b, float margin = 0);

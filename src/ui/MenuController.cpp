@@ -12,8 +12,10 @@
 #include "present/BGMController.h"
 #include "present/Tips.h"
 #include "state/DaySignals.h"
+#include "state/PastLives.h"
 #include "state/PlayerAttribute.h"
 #include "ui/Back.h"
+#include "ui/FirstDay.h"
 #include "ui/GuideController.h"
 
 namespace {
@@ -100,6 +102,13 @@ void MenuController::SelectPlayer(int gameMode) {
 
 void MenuController::StartNewGame() {
   CloseGamePanels();
+  // One more life in the record; the hints belong to the first one (or the one asked for again).
+  PastLives lives = PastLives::Load();
+  ++lives.games;
+  const bool hints = lives.hints;
+  lives.hints = false;
+  lives.Store();
+  if (auto* fd = FirstDay ? FirstDay->GetComponent<::FirstDay>() : nullptr) fd->Begin(hints);
   Show(PlayerSelect, false);
   Show(GuideView, true);
   if (auto* guide = GuideView ? GuideView->GetComponent<GuideController>() : nullptr) {
@@ -130,6 +139,7 @@ void MenuController::Continue(bool fromBackup) {
   float guideScale = GuideView ? GuideView->localScale().x : 0.f;
   float gameScale = GameView ? GameView->localScale().x : 0.f;
   CloseGamePanels();
+  if (auto* fd = FirstDay ? FirstDay->GetComponent<::FirstDay>() : nullptr) fd->End();
   Show(gameObject, false);
   Show(GuideView, false);
   Show(GameView, true);
@@ -190,6 +200,7 @@ void MenuController::ExitPlayerSelect() {
 }
 
 void MenuController::BackToMenu() {
+  if (auto* fd = FirstDay ? FirstDay->GetComponent<::FirstDay>() : nullptr) fd->End();
   for (Back* b : BacksUnder(gameObject->scene()->root())) b->Close();
   // The lines go at once, and their fades with them: no further line of the narration shows.
   ResetGuideView();
@@ -232,7 +243,8 @@ static plat::Registrar<MenuController> reg(
      plat::Field("NewJubenPanel", &MenuController::NewJubenPanel), plat::Field("AboutView", &MenuController::AboutView),
      plat::Field("Fence", &MenuController::Fence), plat::Field("PlayerSelect", &MenuController::PlayerSelect),
      plat::Field("StorySelect", &MenuController::StorySelect), plat::Field("BackupPanel", &MenuController::BackupPanel),
-     plat::Field("BackupQuestion", &MenuController::BackupQuestion)},
+     plat::Field("BackupQuestion", &MenuController::BackupQuestion),
+     plat::Field("FirstDay", &MenuController::FirstDay)},
     {plat::Method("EnterNewGamePanel", &MenuController::EnterNewGamePanel),
      plat::Method("ExitNewGamePanel", &MenuController::ExitNewGamePanel),
      plat::Method("EnterNewJubenPanel", &MenuController::EnterNewJubenPanel),

@@ -34,6 +34,7 @@ class MenuController : public plat::Component {
   PlayerAttribute* _playerAttribute = nullptr;
   plat::GameObject* BackupPanel = nullptr;     // offers the backup when the save cannot be read
   plat::GameObject* BackupQuestion = nullptr;  // its text label
+  plat::GameObject* FirstDay = nullptr;        // carries the first day's hints (FirstDay)
 
   void Start() override;
   void Update() override;
