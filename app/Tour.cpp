@@ -415,6 +415,8 @@ std::vector<Chapter> Walk() {
       {"menu after help", {Tap("Canvas/MenuView/HelpPopup"), Wait(0.5)}, {kBoot}, true},
       {"about", {TapText("关于"), Wait(0.5)}},
       {"menu after about", {Tap("Canvas/AboutView/Back"), Wait(0.5)}, {kBoot}, true},
+      {"past lives, none yet", {TapText("往昔"), Wait(0.5)}},
+      {"menu after past lives", {Key("Escape"), Wait(0.5)}, {kBoot}, true},
   });
   const Commands toStories = {TapText("选择剧本"), Wait(1)};
   auto description = [&](int n) {
@@ -445,8 +447,13 @@ std::vector<Chapter> Walk() {
       {"narration end", {Wait(32)}},
       {"choice panel", {Tap("Canvas/GuideView/Continue"), Wait(2)}},
       {"finish panel", {Tap(kChoice3), Wait(1)}},
-      {"game view", {Tap(kFinish), Wait(1)}},
+      {"game view with the first hint", {Tap(kFinish), Wait(1)}},
+      {"game view", {Tap("Canvas/HintCard"), Wait(0.5)}},
       {"long journal", {kJournal, Wait(3.5)}},
+      {"diary", {TapText("日记"), Wait(0.5)}},
+      {"game view after the diary", {Key("Escape"), Wait(0.5)}},
+      {"first-day hint on the hours", {Survivor({{"time", 12}}), Wait(0.5)}},
+      {"game view after the hint", {Tap("Canvas/HintCard"), Wait(0.5)}},
       {"game view with an empty journal", {Call("Record", "ClearAllRecord"), Wait(0.5)}},
   };
   FacilityScreens(day, "garden", "Garden", {{"growthDay", 4}});
@@ -472,6 +479,7 @@ std::vector<Chapter> Walk() {
   const std::string settings = "Canvas/SettingsView/";
   w.push_back({
       {"settings", {Tap("Canvas/MenuView/Settings"), Wait(0.5)}},
+      {"settings: the hints again", {Tap(settings + "Hints/Again"), Wait(0.6)}},
       {"settings with larger text", {Tap(settings + "TextSize/Larger"), Wait(0.5)}},
       {"menu with larger text", {Key("Escape"), Wait(0.5)}},
   });
@@ -492,13 +500,16 @@ std::vector<Chapter> Walk() {
       {"game view after continuing", {TapText("继续"), Wait(1.5)}},
       {"death",
        {kClosePanel, Wait(0.5), Survivor({{"hungry", -2}, {"backpack", {{"foodCount", 0}}}}), Tap(kEndDay), Wait(2)}},
-      {"menu after death", {Wait(8)}, {kBoot}, true},
+      {"death note", {Wait(2)}},
+      {"menu after death", {Wait(6)}, {kBoot}, true},
+      {"past lives after a death", {TapText("往昔"), Wait(0.5)}},
   });
   w.push_back({
       {"war ends", Join({IntoDayOne(1), {Survivor({{"day", 59}}), Tap(kEndDay), Wait(1.5)}})},
       {"end screen", {Wait(3)}},
       {"end screen scrolled", {Wait(30)}},
       {"menu after the end screen", {Tap("Canvas/EndView/Continue"), Wait(1)}, {kBoot}, true},
+      {"past lives with an ending seen", {TapText("往昔"), Wait(0.5)}},
   });
   w.push_back({
       {"ending view", Join({IntoDayOne(2), {Survivor({{"day", 59}, {"goodAndEvil", 30}}), Tap(kEndDay), Wait(5.5)}})},

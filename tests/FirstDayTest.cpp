@@ -112,7 +112,7 @@ TEST(FirstDay, OnlyTheFirstGameShowsThemUnlessTheSettingsAskAgain) {
   MustTap(g, "设置");
   MustTap(g, "再看一次");
   g.Advance(0.1);
-  EXPECT_EQ(g.State()["toast"]["text"], "下一局的第一天会再显示提示");
+  EXPECT_EQ(g.State()["toast"]["text"], "下一局再显示新手提示");
   EXPECT_TRUE(FirstDay(g)["pending"].get<bool>());
   g.Cmd(R"({"cmd":"key","key":"Escape"})");
   g.Advance(0.5);

@@ -437,7 +437,7 @@ TEST(SaveTrust, TrapChanceAndOnceOnlyJournalEntriesSurviveAContinueAndResetForAN
     g.scene().FindComponent<Record>()->repeatRecordIds = {1, 5};
     ASSERT_TRUE(g.Cmd(kSave)["result"].get<bool>());
     json extra = json::parse(*StoredIn(prefs, "dataExtra"));
-    EXPECT_EQ(extra, json({{"trapProbability", 40}, {"repeatRecordIds", {1, 5}}}));
+    EXPECT_EQ(extra, json({{"trapProbability", 40}, {"repeatRecordIds", {1, 5}}, {"diary", json::array()}}));
     EXPECT_EQ(json::parse(*StoredIn(prefs, "data")).size(), 46u) << "the saved record keeps its own keys only";
   }
   TestGame g;  // a new start of the game

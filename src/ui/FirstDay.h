@@ -19,7 +19,7 @@ class FirstDay : public plat::Component {
   // "hours" once the clock reaches `hoursFrom`, "eating" after the first meal of the day.
   std::vector<std::string> hints, texts;
   int hoursFrom = 12;
-  std::string againText = "下一局的第一天会再显示提示";
+  std::string againText = "下一局再显示新手提示";
 
   void Start() override;
   void Update() override;
