@@ -34,6 +34,16 @@ void EndDay(TestGame& g) {
 // The fixture's one journal entry, drawn every day.
 const char* kEntry = "今天很安静。";
 
+// 离开 to the menu, then 继续: the saved day comes back.
+void LeaveAndContinue(TestGame& g) {
+  CloseEvent(g);
+  MustTap(g, "Canvas/GameView/ExitButton");
+  MustTap(g, "离开");
+  g.Advance(1.5);
+  MustTap(g, "继续");
+  g.Advance(1.5);
+}
+
 // A game on tables whose events change nothing, with random sickness off.
 void Start(TestGame& g) {
   g.Boot(FixturePath("dayend"));
@@ -67,12 +77,7 @@ TEST(Diary, KeepsEveryDaysLinesInOrderAcrossTheSave) {
 
   // Lines written after the save are lost with the day, as everything else of it is.
   Write(g, "没来得及存下的一行。");
-  CloseEvent(g);
-  MustTap(g, "Canvas/GameView/ExitButton");
-  MustTap(g, "离开");
-  g.Advance(1.5);
-  MustTap(g, "继续");
-  g.Advance(1.5);
+  LeaveAndContinue(g);
   EXPECT_EQ(Diary(g), expected);
 }
 
@@ -83,12 +88,7 @@ TEST(Diary, AnOlderSaveWithoutADiaryLoadsAndANewGameStartsAnEmptyOne) {
   json extra = json::parse(g.Cmd(R"({"cmd":"prefs","op":"get","key":"dataExtra"})")["value"].get<std::string>());
   extra.erase("diary");
   g.Cmd(json{{"cmd", "prefs"}, {"op", "set"}, {"key", "dataExtra"}, {"value", extra.dump()}});
-  CloseEvent(g);
-  MustTap(g, "Canvas/GameView/ExitButton");
-  MustTap(g, "离开");
-  g.Advance(1.5);
-  MustTap(g, "继续");
-  g.Advance(1.5);
+  LeaveAndContinue(g);
   EXPECT_TRUE(g.State()["views"].dump().find("GameView") != std::string::npos);
   EXPECT_EQ(Diary(g), json::array({{{"day", 2}, {"lines", {kEntry}}}})) << "only the day's entry, rewritten";
 
