@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Synthesises every sound effect, interface sound and music loop of the game from tones and noise.
+# Synthesises every sound effect and interface sound of the game from tones and noise, and has the
+# music composed.
 #
 # Needs sox with Vorbis output: on Debian `apt-get install sox libsox-fmt-all`.
-# Writes mono OGG Vorbis files at 22050 Hz into assets/Voices/soundEffect, assets/Voices/ui and
-# assets/Music. The results are committed, so run this only to change a sound.
+# Writes mono OGG Vorbis files at 22050 Hz into assets/Voices/soundEffect and assets/Voices/ui, then
+# runs tools/make-music.sh for the music (assets/Music). The results are committed, so run this only
+# to change a sound.
 # Usage: tools/make-sounds.sh [assets-dir]
 # The temporary paths hold no spaces and the "delay freq" lists are split on purpose:
 # shellcheck disable=SC2086,SC2206
@@ -286,82 +288,75 @@ gen $t/gn.wav synth 0.9 pinknoise sinc 200-1200 fade h 0.2 0.9 0.5 vol 0.3
 mix $t/sk.wav $t/gr.wav $t/gn.wav
 ogg $t/sk.wav "$ui/sick.ogg" -4
 
-# ---- music loops ----
+# The interface's own taps and outcomes. Heard hundreds of times, so all are short, soft and low,
+# with nothing bright in them, and quieter than the sounds of the story.
 
-# tone OUT SEMITONES(from A440) SECONDS VOLUME: one soft note with a long fall.
-tone() {
-  genN 2 "$1" synth "$3" triangle "%$2" sine "%$(($2 + 12))" fade q 0.03 "$3" "$(calc "$3*0.7")" vol "$4"
-}
-# pluck OUT SEMITONES SECONDS VOLUME
-pluck() {
-  gen "$1" synth "$3" pluck "%$2" fade q 0.005 "$3" "$(calc "$3*0.5")" vol "$4"
-}
-# melody OUT BEAT VOICE VOLUME "SEMI:BEATS ...": notes one after another; "r" is a rest.
-melody() {
-  local out=$1 beat=$2 voice=$3 vol=$4 parts=() n=0
-  for nt in $5; do
-    local semi=${nt%%:*} beats=${nt##*:} len
-    len=$(calc "$beat*$beats")
-    if [ "$semi" = r ]; then silence $t/m$n.wav "$len"; else "$voice" $t/m$n.wav "$semi" "$len" "$vol"; fi
-    parts+=($t/m$n.wav)
-    n=$((n + 1))
-  done
-  join "$out" "${parts[@]}"
-}
-# chords OUT SECONDS VOLUME "A,B,C ...": a soft pad chord per bar.
-chords() {
-  local out=$1 len=$2 vol=$3 parts=() n=0
-  for ch in $4; do
-    IFS=, read -r a b c <<<"$ch"
-    genN 3 $t/c$n.wav synth "$len" sine "%$a" sine "%$b" sine "%$c" fade h 0.4 "$len" 0.6 vol "$vol"
-    parts+=($t/c$n.wav)
-    n=$((n + 1))
-  done
-  join "$out" "${parts[@]}"
-}
-# loop IN OUT SECONDS: trim to length with short fades so the seam is quiet.
-loop() { "${S[@]}" "$1" "$2" trim 0 "$3" fade q 0.3 "$3" 0.8; }
+# tap: a menu button, a felt-tipped knock on wood.
+gen $t/tp1.wav synth 0.07 sine 640:470 fade l 0.002 0.07 0.065
+hit $t/tp2.wav 0.03 brownnoise 150 1200
+mix $t/tp.wav $t/tp1.wav $t/tp2.wav
+"${S[@]}" $t/tp.wav $t/tp3.wav lowpass 2200 pad 0 0.03
+ogg $t/tp3.wav "$ui/tap.ogg" -15
 
-# menu: a slow A-minor waltz over a low A drone. 8 bars of 3 beats at 60 per minute.
-melody $t/mm.wav 1 tone 0.5 "0:1 3:1 7:1 8:2 7:1 7:1 5:1 3:1 2:3 3:1 2:1 0:1 5:2 8:1 7:1 5:1 -1:1 0:3"
-chords $t/mc.wav 3 0.22 "-12,-9,-5 -16,-12,-9 -9,-5,-14 -17,-13,-10 -12,-9,-5 -7,-4,-12 -17,-13,-10 -12,-9,-5"
-genN 2 $t/md.wav synth 24 triangle %-36 triangle %-29 tremolo 0.25 30 vol 0.5
-mix $t/menu.wav $t/mm.wav $t/mc.wav $t/md.wav
-"${S[@]}" $t/menu.wav $t/menu2.wav pad 0 1 gain -6 reverb 60 50 90
-loop $t/menu2.wav $t/menu3.wav 24
-ogg $t/menu3.wav "$music/menu.ogg" -4 -1
+# back: closing or cancelling, the same knock a little lower and falling.
+gen $t/bk1.wav synth 0.08 sine 470:330 fade l 0.002 0.08 0.075
+hit $t/bk2.wav 0.03 brownnoise 120 900
+mix $t/bk.wav $t/bk1.wav $t/bk2.wav
+"${S[@]}" $t/bk.wav $t/bk3.wav lowpass 1800 pad 0 0.03
+ogg $t/bk3.wav "$ui/back.ogg" -16
 
-# game: a slow heartbeat pulse under a dark D drone, with a few far, uneasy notes.
-gen $t/beat1.wav synth 0.14 sine 70:45 fade l 0.005 0.14 0.12
-gen $t/beat2.wav synth 0.12 sine 60:40 fade l 0.005 0.12 0.1 vol 0.6
-silence $t/bg1.wav 0.16
-silence $t/bg2.wav 0.78
-join $t/hb.wav $t/beat1.wav $t/bg1.wav $t/beat2.wav $t/bg2.wav
-hbs=()
-for _ in $(seq 20); do hbs+=($t/hb.wav); done
-join $t/pulse.wav "${hbs[@]}"
-genN 2 $t/gd.wav synth 24 sawtooth %-31 sine %-24 lowpass 280 tremolo 0.15 40 vol 0.7
-far=($t/pulse.wav $t/gd.wav)
-for hit in "3.6 6 4" "9.6 5 4" "14.4 1 5" "19.2 -6 4"; do
-  set -- $hit
-  tone $t/far$1.wav "$2" "$3" 0.35
-  "${S[@]}" $t/far$1.wav $t/fard$1.wav pad "$1"
-  far+=($t/fard$1.wav)
-done
-mix $t/game.wav "${far[@]}"
-"${S[@]}" $t/game.wav $t/game2.wav pad 0 1 gain -6 reverb 50 60 100
-loop $t/game2.wav $t/game3.wav 24
-ogg $t/game3.wav "$music/game.ogg" -4 -1
+# choose: a choice made, a pencil's soft tick on paper over a low touch.
+hit $t/ch1.wav 0.035 pinknoise 1200 3500
+gen $t/ch2.wav synth 0.09 sine 330:250 fade l 0.002 0.09 0.085 vol 0.7
+mix $t/chs.wav $t/ch1.wav $t/ch2.wav
+"${S[@]}" $t/chs.wav $t/ch3.wav pad 0 0.04
+ogg $t/ch3.wav "$ui/choose.ogg" -15
 
-# end: a gentle C-major tune over plain chords, 8 bars of 4 beats at 80 per minute.
-melody $t/em.wav 0.75 pluck 0.6 "7:1 5:1 3:1 7:1 5:2 2:1 5:1 3:1 7:1 12:2 10:1 8:1 7:1 3:1 7:1 10:1 15:2 14:1 12:1 10:2 12:1 8:1 5:1 2:1 3:4"
-melody $t/em2.wav 0.75 tone 0.3 "7:1 5:1 3:1 7:1 5:2 2:1 5:1 3:1 7:1 12:2 10:1 8:1 7:1 3:1 7:1 10:1 15:2 14:1 12:1 10:2 12:1 8:1 5:1 2:1 3:4"
-chords $t/ec.wav 3 0.22 "-9,-5,-2 -14,-10,-7 -12,-9,-5 -16,-12,-9 -9,-5,-2 -14,-10,-7 -16,-12,-9 -9,-5,-2"
-genN 2 $t/ed.wav synth 24 sine %-33 sine %-26 vol 0.4
-mix $t/end.wav $t/em.wav $t/em2.wav $t/ec.wav $t/ed.wav
-"${S[@]}" $t/end.wav $t/end2.wav pad 0 1 gain -6 reverb 50 50 80
-loop $t/end2.wav $t/end3.wav 24
-ogg $t/end3.wav "$music/end.ogg" -4 -1
+# refuse: not now, two muffled low notes falling a semitone.
+gen $t/rf1.wav synth 0.09 triangle %-16 fade l 0.004 0.09 0.08
+gen $t/rf2.wav synth 0.13 triangle %-17 fade l 0.004 0.13 0.12
+silence $t/rfs.wav 0.04
+join $t/rf.wav $t/rf1.wav $t/rfs.wav $t/rf2.wav
+"${S[@]}" $t/rf.wav $t/rf3.wav lowpass 900 pad 0 0.05
+ogg $t/rf3.wav "$ui/refuse.ogg" -14
+
+# leave: leaving the day for the menu, two soft notes stepping down, a door pulled to behind.
+gen $t/lv1.wav synth 0.3 triangle %-5 fade q 0.01 0.3 0.25
+gen $t/lv2.wav synth 0.5 triangle %-12 fade q 0.01 0.5 0.45
+join $t/lvn.wav $t/lv1.wav $t/lv2.wav
+hit $t/lvd.wav 0.12 brownnoise 60 500
+delay $t/lvd.wav $t/lvd2.wav 0.3
+mix $t/lv.wav $t/lvn.wav $t/lvd2.wav
+"${S[@]}" $t/lv.wav $t/lv3.wav lowpass 1500 pad 0 0.4 reverb 30 trim 0 1.1
+ogg $t/lv3.wav "$ui/leave.ogg" -13
+
+# end_day: the lamp blown out at the end of the day, one breath and a faint low note.
+gen $t/ed1.wav synth 0.45 pinknoise sinc 250-2200 fade h 0.06 0.45 0.35
+gen $t/ed2.wav synth 0.6 sine %-21 fade q 0.05 0.6 0.5 vol 0.25
+mix $t/ed.wav $t/ed1.wav $t/ed2.wav
+"${S[@]}" $t/ed.wav $t/ed3.wav pad 0 0.2 reverb 20 trim 0 0.8
+ogg $t/ed3.wav "$ui/end_day.ogg" -12
+
+# new_day: the day's number on the dark, one far bell from across the city.
+f=146.83
+gen $t/nd1.wav synth 2.6 sine $f sine $(calc "$f*2") fade l 0.004 2.6 2.55
+gen $t/nd2.wav synth 2.6 sine $(calc "$f*2.76") fade l 0.004 2.6 2.5 vol 0.3
+mix $t/nd.wav $t/nd1.wav $t/nd2.wav
+"${S[@]}" $t/nd.wav $t/nd3.wav lowpass 1600 pad 0 0.6 reverb 60 50 100 trim 0 3
+ogg $t/nd3.wav "$ui/new_day.ogg" -11
+
+# death: a low muffled drum and a dark chord that sinks and fades with the screen.
+gen $t/dt1.wav synth 0.9 sine 58:36 fade l 0.003 0.9 0.85
+hit $t/dt2.wav 0.3 brownnoise 40 300
+genN 3 $t/dt3.wav synth 2.6 sawtooth %-29 sawtooth %-26 sawtooth %-22 lowpass 380 bend 0.4,-60,2 fade h 0.4 2.6 1.6
+"${S[@]}" $t/dt3.wav $t/dt4.wav vol 0.6
+mix $t/dt.wav $t/dt1.wav $t/dt2.wav $t/dt4.wav
+"${S[@]}" $t/dt.wav $t/dt5.wav pad 0 0.6 reverb 60 60 100 trim 0 3
+ogg $t/dt5.wav "$ui/death.ogg" -8
+
+# ---- music ----
+# Composed by tools/make-music.sh: stereo pieces with a seamless loop point.
+"$here/make-music.sh" "$assets"
 
 count() { find "$1" -name "*.ogg" | wc -l; }
 echo "make-sounds: wrote $(count "$fx") effects, $(count "$ui") interface sounds, $(count "$music") music loops"
