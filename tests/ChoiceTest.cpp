@@ -381,9 +381,10 @@ TEST(Resolution, ImmediateEffectsOpenEndLogAndPlay) {
   EXPECT_EQ(st["board"]["endEventIds"], json::array({142}));
   EXPECT_TRUE(e.Logged("终结了事件142"));
   EXPECT_EQ(st["journal"], json::array({"我打开了一条路。"}));
-  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"Write","clip":"Voices/ui/write","delay":0.0,"volume":1.0},
+  EXPECT_EQ(st["sounds"], json::parse(R"([{"source":"ChooseVoice","clip":"Voices/ui/choose","delay":0.0,"volume":1.0},
+                                          {"source":"Write","clip":"Voices/ui/write","delay":0.0,"volume":1.0},
                                           {"source":"SoundEffect","clip":"Voices/soundEffect/door","delay":0.5,"volume":1.0}])"))
-      << "the journal line's writing sound, then the choice's own";
+      << "the tap's tick, the journal line's writing sound, then the choice's own";
 
   e.Enter(402);
   e.MustTap("开门");

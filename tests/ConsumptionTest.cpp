@@ -195,6 +195,8 @@ TEST_F(Consumption, RefusalsInTheirOrder) {
     auto played = Sources(st);
     if (c.sound)
       EXPECT_EQ(played, std::vector<std::string>{c.sound}) << c.button;
+    else if (c.toast)
+      EXPECT_EQ(played, std::vector<std::string>{"RefuseVoice"}) << "a refusal is heard: " << c.button;
     else
       EXPECT_TRUE(played.empty()) << c.button << " " << c.before.dump();
   }

@@ -221,8 +221,9 @@ TEST(GardenWell, ShortOfAnyCostPaysNothing) {
     SetLevel(g, c.p->name, 1);
     views::MustTap(g, kShelter + c.p->name + "/State");
     json before = Survivor(g);
+    views::Sounds();
     views::MustTap(g, Panel(*c.p, "ExpendPanel") + "/Box/Confirm");
-    EXPECT_TRUE(views::Sounds().empty());
+    EXPECT_EQ(views::Sounds(), std::vector<std::string>{"RefuseVoice"}) << "only the refusal is heard";
     EXPECT_EQ(Toast(g), "资源不足");
     EXPECT_EQ(Survivor(g), before);
     EXPECT_TRUE(Shown(g, Panel(*c.p, "ExpendPanel"))) << "the panel stays open";

@@ -36,6 +36,7 @@ TEST(Trap, SettingPaysBaitAndMaterialAndLeavesTheChance) {
   EXPECT_EQ(Rows(g, kExpend + "/Box/Content"), (std::vector<std::string>{"*1", "*1"}));
   EXPECT_EQ(RowIcons(g, kExpend + "/Box/Content"),
             (std::vector<std::string>{"Sprites/backpack/food", "Sprites/backpack/material"}));
+  views::Sounds();  // the tap that opened the panel
   views::MustTap(g, kExpend + "/Box/Confirm");
   std::vector<std::string> sounds = views::Sounds();  // before any state call, which drains them
   EXPECT_EQ(Survivor(g)["backpack"]["foodCount"], 2);
@@ -166,6 +167,7 @@ TEST(Trap, EmptyingAddsTheCatchAtAnyLevelAndWears) {
     views::MustTap(g, kShelter + "Trap/State");
     EXPECT_TRUE(Shown(g, kHarvest));
     EXPECT_EQ(Rows(g, kHarvest + "/Box/Content"), std::vector<std::string>{"*3"});
+    views::Sounds();  // the tap that opened the panel
     views::MustTap(g, kHarvest + "/Box/Confirm");
     std::vector<std::string> sounds = views::Sounds();
     EXPECT_EQ(Survivor(g)["backpack"]["foodCount"], 3);

@@ -29,6 +29,10 @@ template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() 
 void SetLabel(plat::GameObject* o, const std::string& text) {
   if (auto* t = On<plat::Text>(o)) t->SetText(text);
 }
+
+void PlayVoice(plat::GameObject* o) {
+  if (auto* a = On<plat::AudioSource>(o)) a->Play();
+}
 }  // namespace
 
 void OverDay::Start() {
@@ -124,6 +128,7 @@ void OverDay::DayStep() {
   // The board draws the new cards, then the garden, the trap and the well advance.
   gameObject->scene()->signals().Of<DayEnded>().Emit(DayEnded{pa.day});
   ShowDayDisplay(DayText(pa.day));
+  PlayVoice(DayVoice);
 
   if (pa.day >= sickDay) {
     int roll = plat::Random::Range(0, 100);
@@ -171,8 +176,7 @@ void OverDay::Worsen() {
 
 void OverDay::NewDayStep() {
   if (DayDisplay) DayDisplay->SetActive(false);
-  if (_playerAttribute->sick >= 1.0f)
-    if (auto* a = On<plat::AudioSource>(SickVoice)) a->Play();
+  if (_playerAttribute->sick >= 1.0f) PlayVoice(SickVoice);
   auto* ev = On<::Events>(Events);
   if (ev) ev->GenFirstEvent();
   if (auto* r = On<::Record>(Record)) r->GenReord();
@@ -229,6 +233,7 @@ void OverDay::DieOf(const std::string& cause) {
   lives.Died(cause);
   lives.Store();
   ShowDayDisplay("你没能幸存");
+  PlayVoice(DieVoice);
   // The blocks-input flag is left as the caller had it. The message stays its 2 s under reduced
   // motion too; only the fade to black is short.
   transition::FadeTo(TransitionBackground, 1.f, 2.f, plat::Calm::Early).OnComplete([this, cause, event] {
@@ -306,6 +311,8 @@ static plat::Registrar<OverDay> reg("OverDay",
                                      plat::Field("Trap", &OverDay::Trap),
                                      plat::Field("Well", &OverDay::Well),
                                      plat::Field("SickVoice", &OverDay::SickVoice),
+                                     plat::Field("DayVoice", &OverDay::DayVoice),
+                                     plat::Field("DieVoice", &OverDay::DieVoice),
                                      plat::Field("sickDay", &OverDay::sickDay),
                                      plat::Field("sickPro", &OverDay::sickPro),
                                      plat::Field("successDay", &OverDay::successDay),

@@ -26,6 +26,8 @@ class OverDay : public plat::Component {
   plat::GameObject* Trap = nullptr;
   plat::GameObject* Well = nullptr;
   plat::GameObject* SickVoice = nullptr;
+  plat::GameObject* DayVoice = nullptr;      // audio source heard as the new day's number shows
+  plat::GameObject* DieVoice = nullptr;      // audio source heard as the death sequence begins
   int sickDay = 8;                           // from this day on a healthy survivor may fall sick at a day end
   int sickPro = 6;                           // chance in percent of falling sick at each such day end
   int successDay = 60;                       // the day the war ends and the survivor has won

@@ -183,18 +183,18 @@ void ChoiceButoon::TurnEvent() {
   // Hours first, whatever the order of the codes; then each spending in list order.
   auto hours = p->changes.find(2);
   if (hours != p->changes.end() && !pa.IfEnoughTime(hours->second)) {
-    ShowTip(Tips, "时间不足");
+    RefuseTip(Tips, "时间不足");
     return;
   }
   for (const auto& [code, amount] : p->changes) {
     if (amount >= 0) continue;
     int need = amount == INT_MIN ? INT_MAX : -amount;
     if (!pa.IfEnoughResource(code, need)) {
-      ShowTip(Tips, "资源不足");
+      RefuseTip(Tips, "资源不足");
       return;
     }
     if ((code == 1001 && pa.injured < 1.0f) || (code == 1002 && pa.sick < 1.0f)) {
-      ShowTip(Tips, "你无需治疗");
+      RefuseTip(Tips, "你无需治疗");
       return;
     }
   }

@@ -26,11 +26,11 @@ void FacilityPanel::UpgradeFacility() {
   const int material = facility->MaterialCost();
   const int hours = facility->HoursCost();
   if (!pa.IfEnoughResource(6, material)) {
-    ShowTip(Tips, "资源不足");
+    RefuseTip(Tips, "资源不足");
     return;
   }
   if (!pa.IfEnoughTime(hours)) {
-    ShowTip(Tips, "时间不足");
+    RefuseTip(Tips, "时间不足");
     return;
   }
   PlayVoice(repairVoice);

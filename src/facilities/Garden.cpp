@@ -68,7 +68,7 @@ bool Garden::CanStart() const {
 void Garden::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   if (!CanStart()) {
-    ShowTip(Tips, "资源不足");
+    RefuseTip(Tips, "资源不足");
     return;
   }
   pa.ChangeValue(3, -foodExpend);

@@ -67,7 +67,7 @@ bool Trap::CanStart() const {
 void Trap::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   if (!CanStart()) {
-    ShowTip(Tips, "资源不足");
+    RefuseTip(Tips, "资源不足");
     return;
   }
   pa.ChangeValue(3, -foodExpend);

@@ -58,7 +58,7 @@ bool Well::CanStart() const { return PlayerAttribute::getInstance().IfEnoughReso
 void Well::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   if (!CanStart()) {
-    ShowTip(Tips, "资源不足");
+    RefuseTip(Tips, "资源不足");
     return;
   }
   pa.ChangeValue(6, -materialExpend);

@@ -1,6 +1,7 @@
 // Toast messages.
 #include "present/Tips.h"
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -31,7 +32,16 @@ void ShowTip(plat::GameObject* tipsObject, const std::string& text) {
   if (auto* t = tipsObject->GetComponent<Tips>()) t->Display(text);
 }
 
-static plat::Registrar<Tips> reg("Tips", {plat::Field("Desc", &Tips::Desc)}, {plat::Method("Display", &Tips::Display)});
+void RefuseTip(plat::GameObject* tipsObject, const std::string& text) {
+  ShowTip(tipsObject, text);
+  auto* t = tipsObject ? tipsObject->GetComponent<Tips>() : nullptr;
+  if (t && t->RefuseVoice)
+    if (auto* a = t->RefuseVoice->GetComponent<plat::AudioSource>()) a->Play();
+}
+
+static plat::Registrar<Tips> reg("Tips",
+                                 {plat::Field("Desc", &Tips::Desc), plat::Field("RefuseVoice", &Tips::RefuseVoice)},
+                                 {plat::Method("Display", &Tips::Display)});
 
 static plat::StateSection toastState("toast", [](plat::Scene& s) -> plat::json {
   plat::GameObject* o = s.FindWithTag("Tips");

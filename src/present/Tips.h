@@ -6,9 +6,12 @@
 
 class Tips : public plat::Component {
  public:
-  plat::GameObject* Desc = nullptr;  // child whose label shows the message
+  plat::GameObject* Desc = nullptr;         // child whose label shows the message
+  plat::GameObject* RefuseVoice = nullptr;  // audio source heard when an action is refused
   void Display(const std::string& desc);
 };
 
-// Shows a toast on the object tagged "Tips" (refusals use this).
+// Shows a toast on the object tagged "Tips".
 void ShowTip(plat::GameObject* tipsObject, const std::string& text);
+// Shows a refusal ("资源不足", "你没有食物", ...) as a toast with the toast's refusal sound.
+void RefuseTip(plat::GameObject* tipsObject, const std::string& text);

@@ -151,7 +151,7 @@ void PlayerInformation::DevKeys() {
 void PlayerInformation::Eat() {
   PlayerAttribute& pa = Survivor();
   if (!pa.IfEnoughResource(3, 1)) {
-    ShowTip(Tips, "你没有食物");
+    RefuseTip(Tips, "你没有食物");
     return;
   }
   pa.ChangeValue(3, -1);
@@ -168,7 +168,7 @@ void PlayerInformation::Eat() {
 void PlayerInformation::Drink() {
   PlayerAttribute& pa = Survivor();
   if (!pa.IfEnoughResource(4, 1)) {
-    ShowTip(Tips, "你没有水");
+    RefuseTip(Tips, "你没有水");
     return;
   }
   pa.ChangeValue(4, -1);
@@ -179,9 +179,9 @@ void PlayerInformation::Drink() {
 
 void PlayerInformation::TakeMedicine() {
   PlayerAttribute& pa = Survivor();
-  if (!pa.IfEnoughResource(5, 1)) return ShowTip(Tips, "你没有药物");
-  if (pa.sick == 0.f) return ShowTip(Tips, "你无需治疗");
-  if (pa.ifTakeMedicine) return ShowTip(Tips, "你已服药");
+  if (!pa.IfEnoughResource(5, 1)) return RefuseTip(Tips, "你没有药物");
+  if (pa.sick == 0.f) return RefuseTip(Tips, "你无需治疗");
+  if (pa.ifTakeMedicine) return RefuseTip(Tips, "你已服药");
   pa.ChangeValue(5, -1);
   pa.ifTakeMedicine = true;
   Play(TakeMedicineVoice);
@@ -189,9 +189,9 @@ void PlayerInformation::TakeMedicine() {
 
 void PlayerInformation::BandageWound() {
   PlayerAttribute& pa = Survivor();
-  if (!pa.IfEnoughResource(7, 1)) return ShowTip(Tips, "你没有绷带");
-  if (pa.injured == 0.f) return ShowTip(Tips, "你无需治疗");
-  if (pa.ifBandageWound) return ShowTip(Tips, "你已包扎");
+  if (!pa.IfEnoughResource(7, 1)) return RefuseTip(Tips, "你没有绷带");
+  if (pa.injured == 0.f) return RefuseTip(Tips, "你无需治疗");
+  if (pa.ifBandageWound) return RefuseTip(Tips, "你已包扎");
   pa.ChangeValue(7, -1);
   pa.ifBandageWound = true;
   Play(BandageWoundVoice);
