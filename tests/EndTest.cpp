@@ -11,6 +11,7 @@
 #include "DriverTestUtil.h"
 #include "day/Ending.h"
 #include "events/Events.h"
+#include "platform/Audio.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
 
@@ -113,8 +114,12 @@ TEST(EndScreen, StoryMode2EndingByMoralScore) {
     EXPECT_EQ(e.Obj("Canvas/EndingView")->GetComponent<plat::CanvasGroup>()->alpha(), 1.f);
     EXPECT_EQ(st["transition"], (json{{"alpha", 1.0}, {"blocking", true}})) << "black and blocking under the ending";
     EXPECT_FALSE(st["save"].get<bool>()) << "nothing is saved the day the war ends";
+    EXPECT_EQ(st["music"], json::array({c.first ? "Ending1BGM" : "Ending2BGM"})) << "the ending's own music alone";
 
-    // The ending view's control moves on to the end screen, which uncovers the screen.
+    // The ending view's control moves on to the end screen, which uncovers the screen and scrolls
+    // the ending's own closing words to the end-screen music.
+    auto* message = e.Obj("Canvas/EndView/Message")->GetComponent<plat::Text>();
+    const std::string generic = message->text();
     json r = e.Tap("Canvas/EndingView/Continue");
     ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
     e.g.Advance(1.1);
@@ -123,7 +128,32 @@ TEST(EndScreen, StoryMode2EndingByMoralScore) {
     EXPECT_FALSE(Has(st["views"], "EndingView"));
     EXPECT_EQ(e.Obj("Canvas/EndingView")->GetComponent<plat::CanvasGroup>()->alpha(), 0.f);
     EXPECT_EQ(st["transition"], (json{{"alpha", 0.0}, {"blocking", false}}));
+    EXPECT_EQ(st["music"], json::array({"EndBGM"}));
+    EXPECT_EQ(message->text(), c.first ? ending->mode1Epilogue1 : ending->mode1Epilogue2);
+    EXPECT_NE(message->text(), generic);
+
+    // A later survival in another story (the same run) scrolls the end screen's own message again.
+    e.Show();
+    EXPECT_EQ(message->text(), generic);
   }
+}
+
+// Each ending has its own music and closing words, and the end screen's message is not one of them.
+TEST(EndScreen, EachEndingHasItsOwnMusicAndClosingWords) {
+  EndGame e;
+  auto* ending = e.g.scene().FindComponent<Ending>();
+  ASSERT_NE(ending, nullptr);
+  ASSERT_TRUE(ending->mode1Music1 && ending->mode1Music2);
+  auto clip = [](plat::GameObject* o) { return o->GetComponent<plat::AudioSource>()->clip; };
+  EXPECT_NE(clip(ending->mode1Music1), clip(ending->mode1Music2));
+  EXPECT_NE(clip(ending->mode1Music1), clip(e.Obj("Canvas/Audio/GameBGM")));
+  EXPECT_NE(clip(ending->mode1Music1), clip(e.Obj("Canvas/Audio/EndBGM")));
+  const std::string generic = e.Obj("Canvas/EndView/Message")->GetComponent<plat::Text>()->text();
+  EXPECT_FALSE(ending->mode1Epilogue1.empty());
+  EXPECT_FALSE(ending->mode1Epilogue2.empty());
+  EXPECT_NE(ending->mode1Epilogue1, ending->mode1Epilogue2);
+  EXPECT_NE(ending->mode1Epilogue1, generic);
+  EXPECT_NE(ending->mode1Epilogue2, generic);
 }
 
 // The ending fades in over 3 s; its 继续 must not let the player skip a text not yet seen.

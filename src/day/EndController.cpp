@@ -1,6 +1,7 @@
 // Opening, scrolling and leaving the end screen.
 #include "day/EndController.h"
 
+#include "day/Ending.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Scene.h"
@@ -29,6 +30,7 @@ bool EndController::Seen() {
 void EndController::Start() {
   if (auto* c = gameObject->scene()->FindWithTag("Canvas")) _bgmController = c->GetComponent<BGMController>();
   if (Message) originPosition = Message->localPosition();
+  if (auto* t = Message ? Message->GetComponent<plat::Text>() : nullptr) originMessage = t->text();
 }
 
 void EndController::Update() {
@@ -41,6 +43,13 @@ void EndController::Hurry() { scroll_.Forward(tapHurry); }
 void EndController::SkipScroll() { scroll_.Finish(); }
 
 void EndController::Show() {
+  // After an ending of story mode 2 the end screen scrolls that ending's closing words.
+  std::string message = originMessage;
+  if (auto* ending = EndingView ? EndingView->GetComponent<::Ending>() : nullptr) {
+    if (ending->shown != 0 && !ending->Epilogue(ending->shown).empty()) message = ending->Epilogue(ending->shown);
+    ending->shown = 0;
+  }
+  if (auto* t = Message ? Message->GetComponent<plat::Text>() : nullptr; t && !message.empty()) t->SetText(message);
   gameObject->SetScale(1.f);
   if (GameView) GameView->SetScale(0.f);
   if (EndingView) {

@@ -2,6 +2,8 @@
 // A hold on the screen hurries the scroll, a tap moves it on; once a game has seen it to its end, later
 // ones can skip it.
 #pragma once
+#include <string>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Tween.h"
@@ -21,6 +23,7 @@ class EndController : public plat::Component {
   plat::GameObject* Skip = nullptr;  // shown while scrolling, when an earlier game saw the scroll end
   float hurrySpeed = 1;              // the scroll's pace while the screen is held
   float tapHurry = 0;                // seconds of the scroll a tap moves it on
+  std::string originMessage;  // the message as the scene sets it, shown after every story but the endings of mode 2
 
   void Start() override;
   void Update() override;

@@ -209,8 +209,13 @@ void OverDay::SurvivalStep() {
   }
   if (!EndingView) return;
   EndingView->SetScale(1.f);
-  if (auto* texts = EndingView->GetComponent<::Ending>())
-    SetLabel(Ending, _playerAttribute->goodAndEvil >= 20 ? texts->mode1Ending1 : texts->mode1Ending2);
+  if (auto* ending = EndingView->GetComponent<::Ending>()) {
+    const int which = ::Ending::For(_playerAttribute->goodAndEvil);
+    SetLabel(Ending, ending->Text(which));
+    ending->shown = which;
+    // The ending's own music takes over from the game's.
+    if (_bgmController && ending->Music(which)) _bgmController->PlayTrack(ending->Music(which));
+  }
   // The transition background stays black and blocking under the ending.
   if (auto* group = EndingView->GetComponent<plat::CanvasGroup>())
     plat::Anim::FadeGroup(group, 1.f, 3.f).Reduced(plat::Calm::Quick);

@@ -16,6 +16,10 @@ static void StopTrack(plat::GameObject* o) {
 }
 
 void BGMController::RefreshBGM(int bgm) {
+  if (bgm >= 1 && bgm <= 3 && own_) {
+    StopTrack(own_);
+    own_ = nullptr;
+  }
   switch (bgm) {
     case 1:
       StartTrack(MenuBGM);
@@ -36,6 +40,15 @@ void BGMController::RefreshBGM(int bgm) {
   }
 }
 
+void BGMController::PlayTrack(plat::GameObject* track) {
+  StopTrack(MenuBGM);
+  StopTrack(GameBGM);
+  StopTrack(EndBGM);
+  if (own_ && own_ != track) StopTrack(own_);
+  own_ = track;
+  StartTrack(track);
+}
+
 static plat::Registrar<BGMController> reg("BGMController",
                                           {plat::Field("MenuBGM", &BGMController::MenuBGM),
                                            plat::Field("GameBGM", &BGMController::GameBGM),
@@ -54,5 +67,6 @@ static plat::StateSection musicState("music", [](plat::Scene& s) -> plat::json {
   if (playing(b->MenuBGM)) list.push_back("MenuBGM");
   if (playing(b->GameBGM)) list.push_back("GameBGM");
   if (playing(b->EndBGM)) list.push_back("EndBGM");
+  if (playing(b->OwnTrack())) list.push_back(b->OwnTrack()->name);
   return list;
 });
