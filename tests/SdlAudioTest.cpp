@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "platform/Audio.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlAudio.h"
@@ -64,6 +67,31 @@ TEST(SdlAudioTest, SourcesPlayLoopDelayStopAndOneShotsEnd) {
   EXPECT_FALSE(later.isPlaying);
   EXPECT_FALSE(shot.isPlaying);
 
+  plat::Audio::SetBackend(nullptr);
+}
+
+// The desktop mixer reads every clip the game ships (the music is stereo Vorbis, the effects mono):
+// a clip it cannot decode would end at once and log why.
+TEST(SdlAudioTest, TheMixerReadsEveryShippedClip) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+  plat::sdl::SdlAudio audio;
+  ASSERT_TRUE(audio.open());
+  plat::Audio::SetBackend(&audio);
+  int clips = 0;
+  for (const char* dir : {"Music", "Voices/ui", "Voices/soundEffect"}) {
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(HOLDOUT_SOURCE_ASSETS) / dir)) {
+      if (e.path().extension() != ".ogg") continue;
+      SCOPED_TRACE(e.path().string());
+      plat::AudioSource src;
+      src.clip = std::string(dir) + "/" + e.path().stem().string();
+      src.Play();
+      EXPECT_TRUE(src.isPlaying);
+      src.Stop();
+      ++clips;
+    }
+  }
+  EXPECT_GT(clips, 30);
   plat::Audio::SetBackend(nullptr);
 }
 
