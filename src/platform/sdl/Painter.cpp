@@ -207,8 +207,14 @@ struct Painter::TextLayout {
 Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(fontPath) {
   SDL_RendererInfo info{};
   wholePixels_ = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+  // Under-layers in the window's own format are copied back row by row, without converting.
+  if (SDL_Window* win = SDL_RenderGetWindow(r)) {
+    Uint32 f = SDL_GetWindowPixelFormat(win);
+    if (f != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(f) == 4 && !SDL_ISPIXELFORMAT_INDEXED(f)) underFormat_ = f;
+  }
 }
 Painter::~Painter() {
+  DropUnderLayers();
   if (layer_) SDL_DestroyTexture(layer_);
 }
 
@@ -297,8 +303,10 @@ bool Painter::Update(Scene& scene, int outW, int outH) {
     before.reserve(lastItems_.size());
     for (size_t i = 0; i < lastItems_.size(); ++i) before.emplace(lastItems_[i].object, i);
     std::vector<char> kept(lastItems_.size(), 0);
+    changed_.assign(ops_.size(), 0);
     auto addItem = [&](const std::vector<Op>& ops, const Item& it) {
       for (uint32_t k = it.begin; k < it.end; ++k) AddArea(areas, Bounds(ops[k]));
+      if (&ops == &ops_) std::fill(changed_.begin() + it.begin, changed_.begin() + it.end, 1);
     };
     long lastIndex = -1;
     for (const Item& it : items_) {
@@ -328,9 +336,10 @@ bool Painter::Update(Scene& scene, int outW, int outH) {
     for (auto& r : areas) area += static_cast<long>(r.w) * r.h;
     if (area * 2 > static_cast<long>(outW_) * outH_) whole = true;
   }
+  if (!sameOutput) DropUnderLayers();
   if (whole) areas = {SDL_Rect{0, 0, outW_, outH_}};
   if (!areas.empty())
-    Paint(areas);
+    Paint(areas, whole ? nullptr : &changed_);
   else
     painted_.clear();
   EndFrame();
@@ -370,7 +379,7 @@ SDL_Rect Painter::Bounds(const Op& op) const {
   return out;
 }
 
-void Painter::Paint(const std::vector<SDL_Rect>& areas) {
+void Painter::Paint(const std::vector<SDL_Rect>& areas, const std::vector<char>* changed) {
   painted_ = areas;
   if (layered_) {
     if (!layer_ || layerW_ != outW_ || layerH_ != outH_) {
@@ -382,6 +391,19 @@ void Painter::Paint(const std::vector<SDL_Rect>& areas) {
     if (layer_) SDL_SetRenderTarget(r_, layer_);
   }
   for (const SDL_Rect& area : painted_) {
+    if (changed && wholePixels_ && changed->size() == ops_.size()) {
+      size_t first = ops_.size();
+      for (size_t k = 0; k < ops_.size(); ++k)
+        if ((*changed)[k] && Overlap(Bounds(ops_[k]), area)) {
+          first = k;
+          break;
+        }
+      if (first > 0 && first < ops_.size() &&
+          static_cast<long>(area.w) * area.h * 4 <= static_cast<long>(outW_) * outH_) {
+        PaintOver(area, first);
+        continue;
+      }
+    }
     SDL_RenderSetClipRect(r_, &area);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
@@ -399,6 +421,59 @@ void Painter::Paint(const std::vector<SDL_Rect>& areas) {
     SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(r_, layer_, nullptr, nullptr);
   }
+}
+
+void Painter::PaintOver(const SDL_Rect& area, size_t first) {
+  ++underClock_;
+  std::vector<Op>& steps = underSteps_;
+  steps.clear();
+  for (size_t k = 0; k < first; ++k)
+    if ((ops_[k].kind != Op::Kind::Copy || ops_[k].tex) && Overlap(Bounds(ops_[k]), area)) steps.push_back(ops_[k]);
+  auto key = std::make_tuple(area.x, area.y, area.w, area.h);
+  auto it = under_.find(key);
+  if (it != under_.end() && it->second.tex && it->second.steps == steps) {
+    it->second.used = underClock_;
+    SDL_RenderSetClipRect(r_, &area);
+    SDL_SetTextureBlendMode(it->second.tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r_, it->second.tex, nullptr, &area);
+  } else {
+    SDL_RenderSetClipRect(r_, &area);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderFillRect(r_, &area);
+    for (const Op& op : steps) Replay(op, area);
+    // Kept as the output holds it; the least recently used goes when there are too many.
+    if (it == under_.end() && under_.size() >= 24) {
+      auto oldest = under_.begin();
+      for (auto o = under_.begin(); o != under_.end(); ++o)
+        if (o->second.used < oldest->second.used) oldest = o;
+      if (oldest->second.tex) SDL_DestroyTexture(oldest->second.tex);
+      under_.erase(oldest);
+    }
+    UnderLayer& slot = under_[key];
+    if (!slot.tex) { slot.tex = SDL_CreateTexture(r_, underFormat_, SDL_TEXTUREACCESS_STREAMING, area.w, area.h); }
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_RenderSetClipRect(r_, nullptr);
+    if (slot.tex && SDL_LockTexture(slot.tex, nullptr, &pixels, &pitch) == 0) {
+      const bool read = SDL_RenderReadPixels(r_, &area, underFormat_, pixels, pitch) == 0;
+      SDL_UnlockTexture(slot.tex);
+      slot.steps = read ? steps : std::vector<Op>{};
+    } else {
+      slot.steps.clear();
+    }
+    slot.used = underClock_;
+  }
+  for (size_t k = first; k < ops_.size(); ++k) {
+    const Op& op = ops_[k];
+    if ((op.kind != Op::Kind::Copy || op.tex) && Overlap(Bounds(op), area)) Replay(op, area);
+  }
+}
+
+void Painter::DropUnderLayers() {
+  for (auto& [key, layer] : under_)
+    if (layer.tex) SDL_DestroyTexture(layer.tex);
+  under_.clear();
 }
 
 void Painter::Replay(const Op& op, const SDL_Rect& area) {

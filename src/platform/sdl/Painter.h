@@ -148,7 +148,12 @@ class Painter {
   // The pixels a step may touch (clipped to the output and, for clipped steps, the canvas).
   SDL_Rect Bounds(const Op& op) const;
   // Paints the steps over these areas (each cleared first), into the layer when there is one.
-  void Paint(const std::vector<SDL_Rect>& areas);
+  // With `changed` (one flag per step of the frame: its object's steps changed), the steps
+  // under the first changed one in an area come from that area's kept under-layer when they
+  // are the steps it was painted from.
+  void Paint(const std::vector<SDL_Rect>& areas, const std::vector<char>* changed = nullptr);
+  // Paints one area whose changed steps start at `first`, through its under-layer.
+  void PaintOver(const SDL_Rect& area, size_t first);
   void Replay(const Op& op, const SDL_Rect& area);
   SDL_Texture* Scaled(const Op& op);
   void EndFrame();
@@ -169,6 +174,19 @@ class Painter {
   std::vector<Op> ops_, lastOps_;
   std::vector<Item> items_, lastItems_;
   std::vector<SDL_Rect> painted_;
+  // The pixels of an area as the steps under an animated object paint them (the software
+  // renderer only): the object's next frame is one copy of them and the object itself.
+  struct UnderLayer {
+    std::vector<Op> steps;
+    SDL_Texture* tex = nullptr;
+    uint64_t used = 0;
+  };
+  std::map<std::tuple<int, int, int, int>, UnderLayer> under_;
+  std::vector<Op> underSteps_;
+  std::vector<char> changed_;
+  uint64_t underClock_ = 0;
+  Uint32 underFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  void DropUnderLayers();
   CanvasFit lastFit_;
   int lastW_ = -1, lastH_ = -1;
   bool whole_ = true, layered_ = false;
