@@ -366,6 +366,7 @@ json Driver::Set(const json& cmd) {
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const plat::FieldDesc* f = r.type->FindField(it.key());
     std::string err = f->set(r.instance, it.value(), ctx);
+    plat::Scene::Touch();  // a field written straight may change what shows
     if (!err.empty()) Fail(r.type->name + "." + it.key() + ": " + err);
   }
   return {{"ok", true}};
@@ -406,13 +407,19 @@ json Driver::State(const json& cmd) {
 }
 
 json Driver::Screen() {
+  scene_.UpdateLayout();
+  const uint64_t version = plat::Scene::Version();
+  if (version == screenVersion_) return {{"ok", true}, {"controls", screen_}};
   json list = json::array();
-  for (auto* o : scene_.AllObjects()) {
-    if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
-    if (!scene_.TakesInput(o)) continue;
+  for (auto* o : scene_.Reachable()) {
     json entry{{"path", plat::PathOf(o)}, {"label", LabelOf(o)}, {"rect", plat::CanvasRect(scene_, o)}};
     if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
     list.push_back(entry);
+  }
+  // Kept only when reading it changed nothing (a layout that has not settled yet reads again).
+  if (plat::Scene::Version() == version) {
+    screen_ = list;
+    screenVersion_ = version;
   }
   return {{"ok", true}, {"controls", list}};
 }

@@ -29,6 +29,10 @@ class Driver {
 
   plat::Scene& scene_;
   bool quit_ = false;
+  // The last screen's controls and the scene version they were read at: a screen that has not
+  // changed since is answered without testing each control again.
+  nlohmann::json screen_;
+  uint64_t screenVersion_ = 0;
 };
 
 // Runs the driver loop over stdin/stdout until quit or end of input.

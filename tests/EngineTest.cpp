@@ -52,6 +52,27 @@ struct EarlyProbe : plat::Component {
 plat::Registrar<EarlyProbe> earlyProbeReg("EarlyProbe", {plat::Field("label", &EarlyProbe::label)}, {},
                                           plat::AwakeOrder::First);
 
+// Turns another object off in its update (a step that hides a part of the screen).
+struct Switcher : plat::Component {
+  plat::GameObject* Other = nullptr;
+  void Update() override {
+    if (Other) Other->SetActive(false);
+  }
+};
+plat::Registrar<Switcher> switcherReg("Switcher", {plat::Field("Other", &Switcher::Other)}, {});
+
+// What the index must answer: a walk over the tree, in tree order.
+template <class T> std::vector<plat::Component*> WalkFor(const plat::Scene& s) {
+  std::vector<plat::Component*> out;
+  for (auto* o : s.AllObjects())
+    for (auto& c : o->components())
+      if (dynamic_cast<T*>(c.get())) out.push_back(c.get());
+  return out;
+}
+template <class T> std::vector<plat::Component*> AsComponents(const std::vector<T*>& list) {
+  return {list.begin(), list.end()};
+}
+
 std::vector<std::string> LoadScene(plat::Scene& s, const std::string& json) {
   plat::Scene::SetCurrent(&s);
   return plat::SceneLoader::LoadText(s, json, "test.json");
@@ -152,6 +173,73 @@ TEST(Lifecycle, AwakeThenStartThenUpdateAndRemovalAtFrameEnd) {
   auto* row2 = s.Instantiate(s.FindPrefab("Row"), s.Find("A"));
   s.DestroyImmediate(row2);
   EXPECT_EQ(s.Find("A")->childCount(), 0u) << "immediate removal leaves the tree at once";
+}
+
+TEST(ComponentIndex, AnswersAsAWalkOfTheTreeWhileObjectsComeAndGo) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"templates": {"Row": {"name": "Row", "components": {"Probe": {"label": "row"},
+                                                      "VerticalLayout": {}},
+                                       "children": [{"name": "Leaf", "components": {"Probe": {"label": "leaf"}}}]}},
+    "objects": [{"name": "A", "components": {"Probe": {"label": "a"}}},
+                {"name": "B", "active": false, "components": {"HorizontalLayout": {}, "Probe": {"label": "b"}}},
+                {"name": "C", "components": {"VerticalLayout": {}}}]})")
+                  .empty());
+  auto check = [&](const std::string& step) {
+    auto probes = WalkFor<Probe>(s);
+    EXPECT_EQ(AsComponents(s.ComponentsOf<Probe>()), probes) << step;
+    EXPECT_EQ(s.Components("Probe"), probes) << step;
+    EXPECT_EQ(s.FindComponent<Probe>(), probes.empty() ? nullptr : probes.front()) << step;
+    // A base type finds both kinds of layout, in tree order.
+    EXPECT_EQ(AsComponents(s.ComponentsOf<plat::LayoutGroup>()), WalkFor<plat::LayoutGroup>(s)) << step;
+    EXPECT_EQ(s.Components("VerticalLayout"), WalkFor<plat::VerticalLayout>(s)) << step;
+  };
+  check("as loaded (an inactive object counts)");
+  // Made after B and C but placed before them: the index follows the tree, not the making.
+  auto* underA = s.Instantiate(s.FindPrefab("Row"), s.Find("A"));
+  check("a row under A");
+  s.Instantiate(s.FindPrefab("Row"), s.Find("C"));
+  check("a row under C");
+  s.Destroy(underA);
+  check("a row on its way out still counts");
+  EXPECT_EQ(s.Components("Probe").size(), 6u);
+  s.Tick(plat::headless::kStep);
+  check("removed at the end of the frame");
+  EXPECT_EQ(s.Components("Probe").size(), 4u);
+  s.DestroyImmediate(s.Find("A"));
+  check("removed at once");
+  EXPECT_EQ(s.FindComponent<Probe>()->gameObject, s.Find("B"));
+  s.DestroyChildrenImmediate(s.root());
+  check("all gone");
+  EXPECT_EQ(s.FindComponent<Probe>(), nullptr);
+}
+
+TEST(Lifecycle, AFrameRunsWhatIsActiveNowAsObjectsComeGoAndTurn) {
+  g_trace.clear();
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"templates": {"Row": {"name": "Row", "components": {"Probe": {"label": "new"}}}},
+    "objects": [{"name": "A", "components": {"Probe": {"label": "a"}}},
+                {"name": "S", "active": false, "components": {"Switcher": {"Other": "B"}}},
+                {"name": "B", "components": {"Probe": {"label": "b"}}}]})")
+                  .empty());
+  auto frame = [&] {
+    g_trace.clear();
+    s.Tick(plat::headless::kStep);
+    return g_trace;
+  };
+  using Trace = std::vector<std::string>;
+  EXPECT_EQ(frame(), (Trace{"start a", "start b", "update a", "update b"}));
+  EXPECT_EQ(frame(), (Trace{"update a", "update b"}));
+  s.Find("B")->SetActive(false);
+  EXPECT_EQ(frame(), (Trace{"update a"}));
+  s.Find("B")->SetActive(true);
+  s.Instantiate(s.FindPrefab("Row"), s.Find("A"));
+  EXPECT_EQ(frame(), (Trace{"start new", "update a", "update new", "update b"})) << "in tree order";
+  s.DestroyImmediate(s.Find("A"));
+  EXPECT_EQ(frame(), (Trace{"update b"}));
+  // Turned off during the frame by an earlier update: it does not update in that frame.
+  s.Find("S")->SetActive(true);
+  EXPECT_EQ(frame(), Trace{});
+  EXPECT_FALSE(s.Find("B")->activeSelf());
 }
 
 TEST(Animation, FadesFromCurrentValueCompleteOnceAndDieWithTheirObject) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "Check.h"
 #include "ViewTestUtil.h"
 #include "platform/Schema.h"
+#include "platform/UI.h"
 #include "ui/CuteButton.h"
 
 using nlohmann::json;
@@ -102,4 +104,80 @@ TEST(Pointer, TheCheckerReportsAControlTooFaintToTap) {
             "Scenes/faint.json:3: Dim: alpha: a control fainter than 0.5 takes no taps\n"
             "Scenes/faint.json:6: Faded: alpha: a control fainter than 0.5 takes no taps\n")
       << "a group that starts clear may fade in; the control's own picture or label may not be that faint";
+}
+
+// The controls a tap reaches, asked of each control on its own: what the keyboard, the toast and the
+// driver's screen read in one pass must be exactly these.
+namespace {
+std::vector<plat::GameObject*> TappableOneByOne(plat::Scene& s) {
+  std::vector<plat::GameObject*> out;
+  for (auto* o : s.AllObjects())
+    if (!o->pendingDestroy() && plat::Scene::HasTapHandler(o) && s.TakesInput(o)) out.push_back(o);
+  return out;
+}
+std::vector<std::string> Paths(const std::vector<plat::GameObject*>& list) {
+  std::vector<std::string> out;
+  for (auto* o : list) out.push_back(plat::PathOf(o));
+  return out;
+}
+std::vector<std::string> ScreenPaths(TestGame& g) {
+  std::vector<std::string> out;
+  json screen = g.Cmd(R"({"cmd":"screen"})");
+  for (auto& c : screen["controls"]) out.push_back(c["path"]);
+  return out;
+}
+}  // namespace
+
+TEST(Pointer, TheControlsInReachAreThoseATapReachesOnEveryScreen) {
+  TestGame g;
+  g.Boot();
+  auto agree = [&](const std::string& where) {
+    auto want = Paths(TappableOneByOne(g.scene()));
+    EXPECT_EQ(Paths(g.scene().Reachable()), want) << where;
+    EXPECT_EQ(ScreenPaths(g), want) << where;
+    EXPECT_EQ(ScreenPaths(g), want) << where << ", asked again with nothing changed";
+  };
+  agree("the menu");
+  views::StartNewGame(g);
+  agree("the narration");
+  g.Advance(4.2);
+  MustTap(g, "跳过");
+  agree("the transition into day 1");
+  g.Advance(2.1);
+  agree("day 1 with its first event open");
+  g.Cmd(R"({"cmd":"call","target":{"component":"PanelBG"},"method":"Click"})");
+  g.Advance(0.5);
+  agree("the game view");
+  EXPECT_FALSE(g.scene().Reachable().empty());
+  // The toast fades in over the game view: a meal with nothing to eat.
+  views::SetSurvivor(g, {{"backpack", {{"foodCount", 0}}}});
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerInformation"},"method":"Eat"})");
+  g.Cmd(R"({"cmd":"frames","n":5})");
+  ASSERT_GT(g.State()["toast"].value("alpha", 0.0), 0.0);
+  agree("a toast fading in");
+
+  // Only an alpha changes: a control too faint to see leaves, and comes back as it shows again.
+  auto shown = g.scene().Reachable();
+  ASSERT_FALSE(shown.empty());
+  plat::GameObject* control = nullptr;
+  for (auto* o : shown)
+    if (o->GetComponent<plat::Image>()) control = o;
+  ASSERT_NE(control, nullptr);
+  auto* img = control->GetComponent<plat::Image>();
+  const float alpha = img->alpha();
+  img->SetAlpha(0.2f);
+  agree("a control faded out");
+  EXPECT_EQ(std::count(g.scene().Reachable().begin(), g.scene().Reachable().end(), control), 0);
+  img->SetAlpha(alpha);
+  agree("the control shown again");
+  EXPECT_EQ(std::count(g.scene().Reachable().begin(), g.scene().Reachable().end(), control), 1);
+
+  // A field the driver writes straight (no setter) changes the next screen too.
+  std::string path = plat::PathOf(control);
+  json r = g.Cmd(json{
+      {"cmd", "set"}, {"target", {{"path", path}, {"component", "Image"}}}, {"fields", {{"raycastTarget", false}}}});
+  ASSERT_TRUE(r["ok"]) << r.dump();
+  agree("a control's picture no longer caught by the pointer");
+  auto now = ScreenPaths(g);
+  EXPECT_EQ(std::count(now.begin(), now.end(), path), 0) << path;
 }

@@ -31,6 +31,7 @@ class Component {
   GameObject* gameObject = nullptr;
   const TypeDesc* typeDesc = nullptr;
   bool started = false;
+  uint8_t marks = 0;  // ComponentMark values of the engine kinds this component is
 
   template <class T> T* GetComponent() const { return gameObject ? gameObject->GetComponent<T>() : nullptr; }
   const std::string& TypeName() const;

@@ -72,7 +72,10 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool a) {
-  if (active_ != a) Scene::Touch();
+  if (active_ != a) {
+    Scene::Touch();
+    if (scene_) scene_->Restructure();
+  }
   active_ = a;
 }
 
@@ -175,6 +178,12 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   c->gameObject = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  // Indexed by type once the object is in its scene's tree (the root's own components are not).
+  if (scene_ && parent_) {
+    const GameObject* top = this;
+    while (top->parent_) top = top->parent_;
+    if (top == scene_->root_.get()) scene_->Index(raw);
+  }
   return raw;
 }
 

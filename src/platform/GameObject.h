@@ -8,8 +8,10 @@
 // stands: world positions are placed as though that zero were one, so whatever reads or moves an
 // object's world position while its view is hidden finds it where it is drawn once the view shows.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -18,6 +20,11 @@ namespace plat {
 
 class Component;
 class Scene;
+
+// Marks for the engine's own kinds of component that the layout, hit tests and drawing ask every
+// object for: a lookup of one of them reads a mark instead of trying a cast on each component.
+// A kind names its mark by specialising this (platform/UI.h does); other types have none.
+template <class T> struct ComponentMark { static constexpr uint8_t value = 0; };
 class GameObject;
 struct TypeDesc;
 
@@ -79,8 +86,15 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* AddComponent(std::unique_ptr<Component> c);
   template <class T> T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (ComponentMark<T>::value != 0) {
+      // Read through a type that names T, so the base need only be complete where T is.
+      using Base = std::conditional_t<true, Component, T>;
+      for (auto& c : components_)
+        if (static_cast<const Base*>(c.get())->marks & ComponentMark<T>::value) return static_cast<T*>(c.get());
+    } else {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   Component* GetComponentByType(const std::string& typeName) const;

@@ -17,6 +17,7 @@ namespace plat {
 namespace {
 Scene* g_current = nullptr;
 uint64_t g_version = 1;
+uint64_t g_shape = 1;
 }  // namespace
 
 float Time::time() { return g_current ? g_current->time() : 0.f; }
@@ -48,8 +49,13 @@ void Scene::SetScreen(Vec2 screen, Insets safe) {
 
 Scene* Scene::Current() { return g_current; }
 void Scene::SetCurrent(Scene* s) { g_current = s; }
-void Scene::Touch() { ++g_version; }
+void Scene::Touch() {
+  ++g_version;
+  ++g_shape;
+}
 uint64_t Scene::Version() { return g_version; }
+void Scene::TouchLook() { ++g_version; }
+uint64_t Scene::ShapeVersion() { return g_shape; }
 
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   if (!parent) parent = root_.get();
@@ -58,6 +64,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   o->scene_ = this;
   parent->children_.push_back(o);
   Touch();
+  Restructure();
   return o;
 }
 
@@ -94,6 +101,8 @@ void Scene::Destroy(GameObject* o) {
   if (!o || o == root_.get() || o->pendingDestroy_) return;
   o->pendingDestroy_ = true;
   toDestroy_.push_back(o);
+  Touch();  // on its way out it no longer counts in paths, taps or the driver's screen
+  Restructure();
 }
 
 void Scene::KillTweensFor(GameObject* o) {
@@ -115,6 +124,8 @@ void Scene::Detach(GameObject* o) {
   std::vector<Component*> comps;
   CollectComponents(o, comps, "");
   for (auto& c : o->components()) comps.push_back(c.get());
+  Unindex(comps);
+  Restructure();
   for (auto* c : comps) {
     toAwake_.erase(std::remove(toAwake_.begin(), toAwake_.end(), c), toAwake_.end());
     if (auto* a = dynamic_cast<AudioSource*>(c); a && Audio::Backend()) Audio::Backend()->Forget(*a);
@@ -160,8 +171,136 @@ void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out, const
 
 std::vector<Component*> Scene::Components(const std::string& typeName) const {
   std::vector<Component*> out;
-  CollectComponents(root_.get(), out, typeName);
+  if (typeName.empty()) {
+    CollectComponents(root_.get(), out, typeName);
+    return out;
+  }
+  int found = 0;
+  for (const Bucket& b : buckets_)
+    if (b.desc && b.desc->name == typeName && !b.items.empty()) {
+      const auto& items = Sorted(b);
+      out.insert(out.end(), items.begin(), items.end());
+      ++found;
+    }
+  if (found > 1) SortInTreeOrder(out);
   return out;
+}
+
+// ---- the index of components by type ----------------------------------------
+
+namespace {
+
+// Where a component stands in tree order: the child index of each object from the root down (one
+// up, so that an object's own components, marked by the 0, come before its children's), then the
+// component's place on its object.
+void TreeKey(const Component* c, std::vector<uint32_t>& key) {
+  key.clear();
+  const GameObject* o = c->gameObject;
+  const auto& comps = o->components();
+  uint32_t own = 0;
+  while (own < comps.size() && comps[own].get() != c) ++own;
+  key.push_back(own);
+  key.push_back(0);
+  for (const GameObject* g = o; g->parent(); g = g->parent()) {
+    const auto& ch = g->parent()->children();
+    key.push_back(static_cast<uint32_t>(std::find(ch.begin(), ch.end(), g) - ch.begin()) + 1);
+  }
+  std::reverse(key.begin(), key.end());
+}
+
+}  // namespace
+
+void Scene::SortInTreeOrder(std::vector<Component*>& list) {
+  std::vector<std::pair<std::vector<uint32_t>, Component*>> keyed(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    TreeKey(list[i], keyed[i].first);
+    keyed[i].second = list[i];
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+}
+
+void Scene::Index(Component* c) {
+  std::pair<std::type_index, const TypeDesc*> key{typeid(*c), c->typeDesc};
+  auto it = bucketOf_.find(key);
+  if (it == bucketOf_.end()) {
+    it = bucketOf_.emplace(key, buckets_.size()).first;
+    buckets_.push_back(Bucket{key.first, key.second, {}, true});
+  }
+  Bucket& b = buckets_[it->second];
+  if (!b.items.empty()) b.sorted = false;
+  b.items.push_back(c);
+  Restructure();
+}
+
+void Scene::Unindex(const std::vector<Component*>& gone) {
+  for (Component* c : gone) {
+    auto it = bucketOf_.find({typeid(*c), c->typeDesc});
+    if (it == bucketOf_.end()) continue;
+    auto& items = buckets_[it->second].items;
+    auto at = std::find(items.begin(), items.end(), c);
+    if (at != items.end()) items.erase(at);
+  }
+}
+
+const std::vector<Component*>& Scene::Sorted(const Bucket& b) const {
+  if (!b.sorted) {
+    SortInTreeOrder(b.items);
+    b.sorted = true;
+  }
+  return b.items;
+}
+
+const std::vector<size_t>& Scene::BucketsFor(std::type_index want, bool (*is)(const Component*)) const {
+  Matches& m = matches_[want];
+  if (m.known.size() < buckets_.size()) m.known.resize(buckets_.size(), -1);
+  for (size_t b = 0; b < buckets_.size(); ++b) {
+    // A bucket's type is told from one of its members; an empty one is asked again later.
+    if (m.known[b] >= 0 || buckets_[b].items.empty()) continue;
+    m.known[b] = is(buckets_[b].items.front()) ? 1 : 0;
+    if (m.known[b]) m.yes.push_back(b);
+  }
+  return m.yes;
+}
+
+Component* Scene::FirstIndexed(std::type_index want, bool (*is)(const Component*)) const {
+  Component* first = nullptr;
+  std::vector<uint32_t> firstKey, key;
+  for (size_t b : BucketsFor(want, is)) {
+    if (buckets_[b].items.empty()) continue;
+    Component* c = Sorted(buckets_[b]).front();
+    if (!first) {
+      first = c;
+      continue;
+    }
+    if (firstKey.empty()) TreeKey(first, firstKey);
+    TreeKey(c, key);
+    if (key < firstKey) {
+      first = c;
+      firstKey.swap(key);
+    }
+  }
+  return first;
+}
+
+void Scene::ForEachIndexed(std::type_index want, bool (*is)(const Component*),
+                           const std::function<void(Component*)>& fn) const {
+  const std::vector<size_t>& yes = BucketsFor(want, is);
+  const Bucket* only = nullptr;
+  int filled = 0;
+  for (size_t b : yes)
+    if (!buckets_[b].items.empty()) {
+      only = &buckets_[b];
+      ++filled;
+    }
+  if (filled == 1) {
+    for (Component* c : Sorted(*only)) fn(c);
+    return;
+  }
+  std::vector<Component*> all;
+  for (size_t b : yes) all.insert(all.end(), buckets_[b].items.begin(), buckets_[b].items.end());
+  SortInTreeOrder(all);
+  for (Component* c : all) fn(c);
 }
 
 void Scene::AwakePending() {
@@ -199,8 +338,23 @@ void Scene::Tick(float dt) {
   Input::BeginFrame();
   FocusKeys();
 
-  std::vector<Component*> run;
-  CollectRunnable(root_.get(), run);
+  // The list of the last frame serves again while nothing has changed what runs; a frame run from
+  // inside a frame collects its own.
+  std::vector<Component*> nested;
+  const bool outer = !ticking_;
+  std::vector<Component*>& run = outer ? run_ : nested;
+  if (!outer || runStructure_ != structure_) {
+    run.clear();
+    CollectRunnable(root_.get(), run);
+    if (outer) runStructure_ = structure_;
+  }
+  const uint64_t collected = structure_;
+  struct Ticking {
+    bool& flag;
+    bool was;
+    ~Ticking() { flag = was; }
+  } ticking{ticking_, ticking_};
+  ticking_ = true;
   // Start steps first, for components that have not started; objects made during
   // these steps start next frame.
   for (auto* c : run) {
@@ -213,7 +367,8 @@ void Scene::Tick(float dt) {
   // objects removed at once stay allocated (detached) until the frame ends.
   for (auto* c : run) {
     if (!c->started) continue;
-    if (!InTreeAndActive(c->gameObject, root_.get())) continue;
+    // While the structure is as collected, everything collected is still in the tree and active.
+    if (structure_ != collected && !InTreeAndActive(c->gameObject, root_.get())) continue;
     c->Update();
   }
 
@@ -296,6 +451,62 @@ static void HitWalk(GameObject* o, Vec2 p, GameObject*& best) {
   }
 }
 
+// The objects the pointer can reach, in the order HitWalk visits them (shown, and under no group
+// that lets the pointer through), with their rects: the graphics among them, and the controls
+// when asked for. The walk carries each parent's size and world position down; every value is
+// worked out as GameObject's own functions work it out, so the rects are those WorldRect gives.
+namespace {
+struct Placed {
+  Vec2 size;
+  Vec3 world;
+  bool unscaled;  // every scale from here up is one, so every product of them is one
+};
+Vec2 ScaleUp(const GameObject* o, bool zeroAsOne) {
+  Vec2 s{1, 1};
+  for (; o; o = o->parent()) {
+    Vec3 k = o->localScale();
+    if (!zeroAsOne || k.x != 0) s.x *= k.x;
+    if (!zeroAsOne || k.y != 0) s.y *= k.y;
+  }
+  return s;
+}
+using Placements = std::vector<std::pair<GameObject*, Rect>>;
+void GraphicsWalk(GameObject* o, const Placed& at, Placements& out, Placements* controls) {
+  for (auto* c : o->children()) {
+    if (!c->activeSelf() || c->pendingDestroy()) continue;
+    Vec3 s = c->localScale();
+    if (s.x == 0 || s.y == 0) continue;
+    if (auto* g = c->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) continue;
+    // RectSize, localPosition and worldPosition with the parent's values at hand.
+    const Vec2 ps = at.size;
+    Placed me;
+    me.size = {(c->anchorMax.x - c->anchorMin.x) * ps.x + c->sizeDelta.x,
+               (c->anchorMax.y - c->anchorMin.y) * ps.y + c->sizeDelta.y};
+    Vec2 pmin{-o->pivot.x * ps.x, -o->pivot.y * ps.y};
+    Vec2 amin{pmin.x + c->anchorMin.x * ps.x, pmin.y + c->anchorMin.y * ps.y};
+    Vec2 amax{pmin.x + c->anchorMax.x * ps.x, pmin.y + c->anchorMax.y * ps.y};
+    Vec2 ref{amin.x + (amax.x - amin.x) * c->pivot.x, amin.y + (amax.y - amin.y) * c->pivot.y};
+    Vec3 lp{ref.x + c->anchoredPosition.x, ref.y + c->anchoredPosition.y, c->z};
+    // No zero scale lies on the walk, and a product of ones is one in any order.
+    me.unscaled = at.unscaled && s.x == 1 && s.y == 1;
+    Vec2 psc = at.unscaled ? Vec2{1, 1} : ScaleUp(o, true);
+    me.world = {at.world.x + lp.x * psc.x, at.world.y + lp.y * psc.y, at.world.z + lp.z};
+    const bool graphic = IsGraphicObject(c) || IsTyping(c), control = controls && Scene::HasTapHandler(c);
+    if (graphic || control) {
+      Vec2 ws = me.unscaled ? Vec2{1, 1} : ScaleUp(c, false);
+      float w = me.size.x * ws.x, h = me.size.y * ws.y;
+      Rect r{me.world.x - c->pivot.x * w, me.world.y - c->pivot.y * h, w, h};
+      if (graphic) out.emplace_back(c, r);
+      if (control) controls->emplace_back(c, r);
+    }
+    GraphicsWalk(c, me, out, controls);
+  }
+}
+Placed RootPlaced(const GameObject* root) {
+  return Placed{root->RectSize(), {0, 0, 0}, root->localScale().x == 1 && root->localScale().y == 1};
+}
+}  // namespace
+
 static bool Interactable(const GameObject* o) {
   for (const GameObject* g = o; g; g = g->parent())
     if (auto* cg = g->GetComponent<CanvasGroup>(); cg && !cg->interactable) return false;
@@ -320,6 +531,11 @@ Scene::Hit Scene::HitTest(Vec2 p) {
   UpdateLayout();
   Hit h;
   HitWalk(root_.get(), p, h.graphic);
+  ResolveHit(h);
+  return h;
+}
+
+void Scene::ResolveHit(Hit& h) const {
   for (GameObject* g = h.graphic; g && g != root_.get(); g = g->parent()) {
     if (HasTapHandler(g)) {
       if (!Interactable(g)) break;
@@ -330,7 +546,45 @@ Scene::Hit Scene::HitTest(Vec2 p) {
       break;
     }
   }
-  return h;
+}
+
+// TakesInput for every control at once: the graphics are gathered in one walk, and each control's
+// hit is the last of them over its middle, as HitTest finds it.
+const std::vector<GameObject*>& Scene::Reachable() {
+  UpdateLayout();
+  const uint64_t version = g_version, shape = g_shape;
+  if (reachVersion_ == version) return reach_;
+  if (uncoveredShape_ != shape) FindUncovered();
+  // Kept only when reading changed nothing.
+  uncoveredShape_ = g_shape == shape ? shape : 0;
+  reach_.clear();
+  for (GameObject* o : uncovered_)
+    if (SeenAlpha(o) >= kVisibleAlpha) reach_.push_back(o);
+  reachVersion_ = g_version == version ? version : 0;
+  return reach_;
+}
+
+// ResolveHit without its alpha test: the first control at or above the graphic hit, interactable.
+// A control the walk does not reach is hidden, on its way out or under a group that lets the
+// pointer through: TakesInput refuses each of those, and no hit can land on one.
+void Scene::FindUncovered() {
+  uncovered_.clear();
+  graphics_.clear();
+  controls_.clear();
+  GraphicsWalk(root_.get(), RootPlaced(root_.get()), graphics_, &controls_);
+  for (const auto& [o, r] : controls_) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    Vec2 mid = r.Center();
+    GameObject* graphic = nullptr;
+    for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it)
+      if (it->second.Contains(mid)) {
+        graphic = it->first;
+        break;
+      }
+    GameObject* first = graphic;
+    while (first && first != root_.get() && !HasTapHandler(first)) first = first->parent();
+    if (first == o && Interactable(o)) uncovered_.push_back(o);
+  }
 }
 
 bool Scene::TakesInput(GameObject* o) {
@@ -459,9 +713,9 @@ std::vector<GameObject*> Scene::FocusOrder() {
     Rect r;  // y up: the top edge is r.y + r.h
   };
   std::vector<Item> items;
-  for (auto* o : AllObjects())
-    // A typing line takes a tap for as long as it types; it is no control to stop at.
-    if (!o->pendingDestroy() && !IsTyping(o) && HasTapHandler(o) && TakesInput(o)) items.push_back({o, o->WorldRect()});
+  // A typing line takes a tap for as long as it types; it is no control to stop at.
+  for (auto* o : Reachable())
+    if (!IsTyping(o)) items.push_back({o, o->WorldRect()});
   auto top = [](const Item& i) { return i.r.y + i.r.h; };
   std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return top(a) > top(b); });
   // A row: the controls whose middle lies within the height of the row's highest one.

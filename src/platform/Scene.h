@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -82,6 +85,9 @@ class Scene {
   bool TapObject(GameObject* target, std::string* why);
   // Whether a tap on the object would reach it now.
   bool TakesInput(GameObject* o);
+  // Every object a tap would reach now (those TakesInput says yes to), in tree order; read again
+  // only after the scene changed.
+  const std::vector<GameObject*>& Reachable();
   static bool HasTapHandler(const GameObject* o);
   void DispatchTap(GameObject* control);
 
@@ -122,27 +128,54 @@ class Scene {
   // Changes that need a redraw bump this counter.
   static void Touch();
   static uint64_t Version();
+  // A change of look only (an alpha): a redraw, but nothing is placed, shown, hidden or covered
+  // differently. Bumps Version and not ShapeVersion, which every Touch bumps.
+  static void TouchLook();
+  static uint64_t ShapeVersion();
 
-  // Every component in tree order (optionally of one type name).
+  // Every component in tree order (optionally of one type name). A type name is answered from the
+  // index below, without a walk.
   std::vector<Component*> Components(const std::string& typeName = "") const;
+  // The components of a type or of types derived from it, in tree order, answered from the index.
   template <class T> std::vector<T*> ComponentsOf() const {
     std::vector<T*> out;
-    for (auto* c : Components())
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    ForEachIndexed(typeid(T), &IsA<T>, [&](Component* c) { out.push_back(dynamic_cast<T*>(c)); });
     return out;
   }
-  template <class T> T* FindComponent() const {
-    for (auto* c : Components())
-      if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
-  }
+  template <class T> T* FindComponent() const { return dynamic_cast<T*>(FirstIndexed(typeid(T), &IsA<T>)); }
 
  private:
   friend class GameObject;
+  // The index of components by type: one bucket per concrete type (and declaration), kept as
+  // components are added to objects in the tree and as objects leave it. A bucket is put back
+  // in tree order when it is read after an addition.
+  struct Bucket {
+    std::type_index type;
+    const TypeDesc* desc;
+    mutable std::vector<Component*> items;
+    mutable bool sorted = true;
+  };
+  template <class T> static bool IsA(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
+  void Index(Component* c);
+  void Unindex(const std::vector<Component*>& gone);
+  static void SortInTreeOrder(std::vector<Component*>& list);
+  // The buckets whose type is `want` or derives from it (`is` tells, tried on a member).
+  const std::vector<size_t>& BucketsFor(std::type_index want, bool (*is)(const Component*)) const;
+  const std::vector<Component*>& Sorted(const Bucket& b) const;
+  Component* FirstIndexed(std::type_index want, bool (*is)(const Component*)) const;
+  void ForEachIndexed(std::type_index want, bool (*is)(const Component*),
+                      const std::function<void(Component*)>& fn) const;
+  // Anything that changes which components a frame runs: objects and components come or go, an
+  // object turns on or off, or is marked for removal.
+  void Restructure() { ++structure_; }
+
   void Detach(GameObject* o);
   void KillTweensFor(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out, const std::string& type) const;
   void Hover(const std::vector<GameObject*>& now);
+  // From the graphic a hit landed on to the control that takes it (or is too faint to).
+  void ResolveHit(Hit& h) const;
+  void FindUncovered();
   void FocusKeys();
 
   std::unique_ptr<GameObject> root_;
@@ -159,6 +192,23 @@ class Scene {
   uint64_t layoutVersion_ = 0;
   float time_ = 0, dt_ = 0;
   uint64_t frames_ = 0;
+  std::vector<Bucket> buckets_;
+  std::map<std::pair<std::type_index, const TypeDesc*>, size_t> bucketOf_;
+  struct Matches {
+    std::vector<int8_t> known;  // per bucket: -1 not tried yet (empty when asked), 0 no, 1 yes
+    std::vector<size_t> yes;
+  };
+  mutable std::map<std::type_index, Matches> matches_;
+  // The components a frame runs, collected again only after a change of structure.
+  std::vector<Component*> run_;
+  uint64_t structure_ = 1, runStructure_ = 0;
+  bool ticking_ = false;
+  std::vector<GameObject*> reach_;
+  // The controls a hit at their middle lands on, interactable, before the alpha test: these stay
+  // while only alphas change.
+  std::vector<GameObject*> uncovered_;
+  std::vector<std::pair<GameObject*, Rect>> graphics_, controls_;
+  uint64_t reachVersion_ = 0, uncoveredShape_ = 0;
 };
 
 }  // namespace plat

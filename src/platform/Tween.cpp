@@ -115,7 +115,9 @@ void TweenManager::Advance(float dt) {
   list_.erase(std::remove_if(list_.begin(), list_.end(),
                              [](const std::shared_ptr<TweenState>& s) { return s->killed || s->done; }),
               list_.end());
-  if (!list_.empty()) Scene::Touch();
+  // Every tween changes what it animates through its setters, which say what changed; this is the
+  // redraw of the frame.
+  if (!list_.empty()) Scene::TouchLook();
 }
 
 void TweenManager::KillFor(GameObject* o) {

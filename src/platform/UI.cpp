@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 #include "platform/LineBreak.h"
 #include "platform/Log.h"
@@ -19,6 +20,7 @@ void Text::SetText(const std::string& t) {
   text_ = t;
 }
 void Text::SetTyping(bool typing, const std::string& full) {
+  if (typing != typing_) Scene::Touch();  // a typing line takes taps
   typing_ = typing;
   full_ = full;
 }
@@ -27,7 +29,7 @@ const std::string& Text::layoutText() const {
   return text_;
 }
 void Text::SetAlpha(float a) {
-  if (a != alpha_) Scene::Touch();
+  if (a != alpha_) Scene::TouchLook();
   alpha_ = a;
 }
 
@@ -43,12 +45,12 @@ void Image::SetSprite(const std::string& path) {
   }
 }
 void Image::SetAlpha(float a) {
-  if (a != alpha_) Scene::Touch();
+  if (a != alpha_) Scene::TouchLook();
   alpha_ = a;
 }
 
 void CanvasGroup::SetAlpha(float a) {
-  if (a != alpha_) Scene::Touch();
+  if (a != alpha_) Scene::TouchLook();
   alpha_ = a;
 }
 void CanvasGroup::PutBlocks(bool b) {
@@ -296,10 +298,24 @@ float EstimateCharWidth(uint32_t cp, float fontSize) {
   return fontSize * 0.55f;
 }
 
+// Layouts and scrolling lists ask for the same few texts every frame: the heights are kept, by
+// text and measure, until there are too many to keep.
 float EstimateTextHeight(const std::string& rich, float width, int fontSize, float lineSpacing, bool wrap) {
   float lineH = fontSize * lineSpacing;
   if (rich.empty()) return lineH;
-  return BreakLines(EstimateGlyphs(rich, static_cast<float>(fontSize)), width, wrap).size() * lineH;
+  thread_local std::unordered_map<std::string, float> known;
+  thread_local std::string key;
+  key.assign(rich);
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&width), sizeof width);
+  key.append(reinterpret_cast<const char*>(&fontSize), sizeof fontSize);
+  key.append(reinterpret_cast<const char*>(&lineSpacing), sizeof lineSpacing);
+  key.push_back(wrap ? '1' : '0');
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  float h = BreakLines(EstimateGlyphs(rich, static_cast<float>(fontSize)), width, wrap).size() * lineH;
+  if (known.size() >= 4096) known.clear();
+  known.emplace(key, h);
+  return h;
 }
 
 bool ParseColor(const std::string& s, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {

@@ -12,8 +12,20 @@
 
 namespace plat {
 
+class Text;
+class Image;
+class CanvasGroup;
+class LayoutGroup;
+class ButtonLook;
+template <> struct ComponentMark<Text> { static constexpr uint8_t value = 1; };
+template <> struct ComponentMark<Image> { static constexpr uint8_t value = 2; };
+template <> struct ComponentMark<CanvasGroup> { static constexpr uint8_t value = 4; };
+template <> struct ComponentMark<LayoutGroup> { static constexpr uint8_t value = 8; };
+template <> struct ComponentMark<ButtonLook> { static constexpr uint8_t value = 16; };
+
 class Text : public Component {
  public:
+  Text() { marks |= ComponentMark<Text>::value; }
   const std::string& text() const { return text_; }
   void SetText(const std::string& t);
   // The whole text a running typewriter is revealing, else the text itself.
@@ -53,6 +65,7 @@ class Text : public Component {
 
 class Image : public Component {
  public:
+  Image() { marks |= ComponentMark<Image>::value; }
   const std::string& sprite() const { return sprite_; }
   // Shows the picture at a resource path; a missing picture is logged once.
   void SetSprite(const std::string& path);
@@ -85,6 +98,7 @@ class Image : public Component {
 
 class CanvasGroup : public Component {
  public:
+  CanvasGroup() { marks |= ComponentMark<CanvasGroup>::value; }
   float alpha() const { return alpha_; }
   void SetAlpha(float a);
   bool blocksRaycasts = true;
@@ -103,6 +117,7 @@ class CanvasGroup : public Component {
 // its children's) in `disabledColor`. The game switches it; the driver's `screen` reports it.
 class ButtonLook : public Component {
  public:
+  ButtonLook() { marks |= ComponentMark<ButtonLook>::value; }
   std::string disabledSprite;
   std::string disabledColor = "#574f46";
   bool disabled() const { return disabled_; }
@@ -121,6 +136,7 @@ class ButtonLook : public Component {
 // follows its content.
 class LayoutGroup : public Component {
  public:
+  LayoutGroup() { marks |= ComponentMark<LayoutGroup>::value; }
   float spacing = 8;
   float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
   bool controlChildWidth = true;     // vertical: children span the width (horizontal: the height)

@@ -17,11 +17,11 @@ bool Under(const plat::GameObject* o, const plat::GameObject* root) {
 }  // namespace
 
 std::vector<plat::Rect> ControlsInReach(plat::Scene& scene, const plat::GameObject* except) {
-  scene.UpdateLayout();
-  plat::Vec2 canvas = scene.canvasSize();
   std::vector<plat::Rect> out;
-  for (plat::GameObject* o : scene.AllObjects()) {
-    if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o) || !scene.TakesInput(o) || Under(o, except)) continue;
+  const std::vector<plat::GameObject*>& reachable = scene.Reachable();
+  plat::Vec2 canvas = scene.canvasSize();
+  for (plat::GameObject* o : reachable) {
+    if (Under(o, except)) continue;
     plat::Rect r = o->WorldRect();
     if (r.w >= canvas.x - 0.5f && r.h >= canvas.y - 0.5f) continue;
     out.push_back(r);
