@@ -32,14 +32,22 @@ void Disable(plat::GameObject* control, bool disabled) {
 
 }  // namespace
 
+const FacilityLook::Parts& FacilityLook::parts() const {
+  if (!partsFound_) {
+    parts_ = {GetComponent<Facility>(), GetComponent<Garden>(), GetComponent<Trap>(), GetComponent<Well>()};
+    partsFound_ = true;
+  }
+  return parts_;
+}
+
 int FacilityLook::DaysLeftNow() const {
-  if (auto* g = GetComponent<Garden>(); g && g->growthDay > 0) return std::max(0, g->ReadyMark() - g->growthDay);
-  if (auto* w = GetComponent<Well>(); w && w->growthDay > 0) return std::max(0, w->harvestDay - w->growthDay);
+  if (auto* g = parts().garden; g && g->growthDay > 0) return std::max(0, g->ReadyMark() - g->growthDay);
+  if (auto* w = parts().well; w && w->growthDay > 0) return std::max(0, w->harvestDay - w->growthDay);
   return 0;
 }
 
 void FacilityLook::Update() {
-  auto* f = GetComponent<Facility>();
+  auto* f = parts().facility;
   if (!f) return;
   const bool built = f->facilityLevel >= 1;
   SetLabel(Badge, built ? WithNumber(levelText, f->facilityLevel) : unbuiltText);
@@ -47,16 +55,16 @@ void FacilityLook::Update() {
     if (auto* img = Picture->GetComponent<plat::Image>()) img->SetAlpha(built ? 1.f : unbuiltAlpha);
 
   // A growing crop or a set trap: its state control only tells the state, it does nothing when tapped.
-  auto* trap = GetComponent<Trap>();
+  auto* trap = parts().trap;
   const bool trapSet = trap && trap->state == 1;
   const int days = DaysLeftNow();
   Disable(f->State, built && (days > 0 || trapSet));
   SetLabel(DaysLeft, !built ? "" : days > 0 ? WithNumber(daysText, days) : trapSet ? waitText : "");
 
   bool canStart = true;
-  if (auto* g = GetComponent<Garden>())
+  if (auto* g = parts().garden)
     canStart = g->CanStart();
-  else if (auto* w = GetComponent<Well>())
+  else if (auto* w = parts().well)
     canStart = w->CanStart();
   else if (trap)
     canStart = trap->CanStart();

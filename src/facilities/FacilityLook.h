@@ -5,6 +5,11 @@
 
 #include "platform/Component.h"
 
+class Facility;
+class Garden;
+class Trap;
+class Well;
+
 // Redraws from the facility every frame, as the status panel does, so whatever changed the level
 // (an upgrade, a breakdown, a reload) shows at once. Texts take "{n}" for the number.
 class FacilityLook : public plat::Component {
@@ -25,4 +30,17 @@ class FacilityLook : public plat::Component {
   void Update() override;
   // Days until the crop or the filling can be harvested; 0 when there is none or it is ready.
   int DaysLeftNow() const;
+
+ private:
+  // The facility's parts on this object, looked up once (an object keeps the components it was
+  // made with).
+  struct Parts {
+    Facility* facility = nullptr;
+    Garden* garden = nullptr;
+    Trap* trap = nullptr;
+    Well* well = nullptr;
+  };
+  const Parts& parts() const;
+  mutable Parts parts_;
+  mutable bool partsFound_ = false;
 };
