@@ -111,10 +111,16 @@ class Bot {
     if (watch_) watch_->After(cmd, r, probe);
     return r;
   }
-  // Only the sections the bot reads: the others (the status panel, the shelter cards, the journal) cost
-  // more than a day of play.
+  // The sections the bot reads at all: the others (the status panel, the shelter cards, the journal)
+  // cost more than a day of play.
   json State() {
     static const json only = {"survivor", "views", "panel", "toast", "transition", "facilities", "board"};
+    return Do({{"cmd", "state"}, {"only", only}})["state"];
+  }
+  // Just the sections one decision reads.
+  json State(std::initializer_list<const char*> sections) {
+    json only = json::array();
+    for (const char* s : sections) only.push_back(s);
     return Do({{"cmd", "state"}, {"only", only}})["state"];
   }
   void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
@@ -159,7 +165,7 @@ class Bot {
     Advance(0.5);
     Call({{"component", "GuideController"}}, "EnterGame");
     Advance(2.2);
-    return HasView(State(), "GameView");
+    return HasView(State({"views"}), "GameView");
   }
 
   // Score of a choice row for the survivor: what a careful player would guess from it.
@@ -208,7 +214,7 @@ class Bot {
   void PlayPanel() {
     std::set<int> refused;
     for (int step = 0; step < 40; ++step) {
-      json st = State();
+      json st = State({"survivor", "panel", "toast"});
       const json& panel = st["panel"];
       if (panel["view"].is_null()) return;
       std::string prefix = panel["view"] == "choice" ? "Canvas/GameView/ChoicePanel" : "Canvas/GameView/FinishPanel";
@@ -244,7 +250,7 @@ class Bot {
       bool tapped = Tap(paths[pick]);
       if (trace_) std::fprintf(stderr, "  tap %s -> %d\n", paths[pick].c_str(), tapped ? 1 : 0);
       Advance(0.05);
-      json after = State();
+      json after = State({"panel", "toast", "transition"});
       if (after["transition"].value("blocking", false)) Advance(2.2);
       // A refusal shows a toast and changes nothing: try another button.
       if (after["toast"].value("alpha", 0.0) > alphaBefore + 1e-6 && after["panel"] == st["panel"]) {
@@ -260,7 +266,7 @@ class Bot {
   }
 
   void ClosePanel() {
-    json st = State();
+    json st = State({"panel"});
     if (st["panel"]["view"].is_null()) return;
     Call({{"component", "PanelBG"}}, "Click");
   }
@@ -268,7 +274,7 @@ class Bot {
   int Count(const json& st, const char* key) { return st["survivor"]["backpack"].value(key, 0); }
 
   void LookAfter() {
-    json st = State();
+    json st = State({"survivor"});
     const json& s = st["survivor"];
     json pi = {{"component", "PlayerInformation"}};
     if (s["thirsty"].get<int>() < 0 && Count(st, "waterCount") >= 2) Call(pi, "Drink");
@@ -284,36 +290,45 @@ class Bot {
     for (const char* name : {"Well", "Garden", "Trap"}) {
       json fac = {{"component", name}};
       // Only a built facility shows its use control.
-      json cur = State();
+      json cur = State({"facilities"});
       std::string key(1, static_cast<char>(std::tolower(name[0])));
       key += name + 1;
       if (cur["facilities"][key].value("facilityLevel", 0) < 1) continue;
       Call(fac, "ClickState");
       Advance(0.02);
-      json st = State();
+      json st = State({"survivor", "views"});
       std::string v = std::string(name) + "HarvestPanel";
       std::string e = std::string(name) + "ExpendPanel";
-      if (HasView(st, v.c_str())) Call(fac, "ConfirmHarvest");
-      st = State();
+      // Read again only after a step that can change what shows.
+      if (HasView(st, v.c_str())) {
+        Call(fac, "ConfirmHarvest");
+        st = State({"survivor", "views"});
+      }
       if (HasView(st, e.c_str())) {
         bool afford = Count(st, "waterCount") >= 4 && Count(st, "foodCount") >= 3;
         if (std::string(name) == "Well") afford = true;
-        if (afford) Call(fac, "ConfirmExpend");
-        st = State();
+        if (afford) {
+          Call(fac, "ConfirmExpend");
+          st = State({"views"});
+        }
         if (HasView(st, e.c_str())) Call(fac, "CancelExpend");
       }
     }
+    json st = State({"facilities"});
     for (const char* name : {"Well", "Garden", "Trap", "Fence"}) {
-      json st = State();
       const json& f = st["facilities"][std::string(1, static_cast<char>(std::tolower(name[0]))) + (name + 1)];
       if (f.is_null() || f.value("facilityLevel", 0) >= 1) continue;
       Call({{"component", "Facility"}, {"on", name}}, "EnterUpgradeFacilityPanel");
       json r = Call({{"component", "FacilityPanel"}}, "UpgradeFacility");
       Advance(0.05);
-      st = State();
+      st = State({"transition"});
       if (st["transition"].value("blocking", false)) Advance(2.2);
-      st = State();
-      if (HasView(st, "FacilityPanel")) Call({{"component", "FacilityPanel"}}, "Cancel");
+      // What the next facility's check reads, after this one's steps.
+      st = State({"facilities", "views"});
+      if (HasView(st, "FacilityPanel")) {
+        Call({{"component", "FacilityPanel"}}, "Cancel");
+        st = State({"facilities"});
+      }
       (void)r;
     }
   }
@@ -325,7 +340,7 @@ class Bot {
       return out;
     }
     for (int guard = 0; guard < maxDays + 5; ++guard) {
-      json st = State();
+      json st = State({"survivor", "views"});
       if (HasView(st, "EndView") || HasView(st, "EndingView")) {
         out.survived = true;
         out.day = st["survivor"]["day"];
@@ -337,7 +352,7 @@ class Bot {
         return out;
       }
       PlayDay();
-      st = State();
+      st = trace_ ? State() : State({"survivor", "views"});  // the trace line shows the facilities too
       if (!HasView(st, "GameView")) {
         out.day = st["survivor"]["day"];
         out.cause = st["survivor"].value("hungry", 0) >= 3 ? "overeating" : "a choice";
@@ -359,7 +374,7 @@ class Bot {
       }
       Do({{"cmd", "call"}, {"target", {{"component", "OverDay"}}}, {"method", "OverThisDay"}, {"args", json::array()}});
       Advance(4.3);
-      st = State();
+      st = State({"survivor", "views"});
       if (HasView(st, "EndView") || HasView(st, "EndingView")) {
         out.survived = true;
         out.day = st["survivor"]["day"];
@@ -373,7 +388,7 @@ class Bot {
       }
       if (watch_) watch_->AfterDayEnd();
     }
-    out.day = State()["survivor"]["day"];
+    out.day = State({"survivor"})["survivor"]["day"];
     out.cause = "stalled";
     return out;
   }
@@ -400,7 +415,7 @@ class Bot {
       for (int round = 0; round < 4; ++round) {
         LookAfter();
         WorkShelter();
-        json st = State();
+        json st = State({"survivor", "board"});
         bool entered = false;
         const json& cards = st["board"]["cards"];
         for (size_t i = 0; i < cards.size(); ++i) {
@@ -409,7 +424,7 @@ class Bot {
           Call({{"component", "EventController"}, {"index", static_cast<int>(i)}}, "EnterEvent");
           PlayPanel();
           entered = true;
-          if (!HasView(State(), "GameView")) return;
+          if (!HasView(State({"views"}), "GameView")) return;
         }
         if (!entered) break;
       }
@@ -425,9 +440,9 @@ class Bot {
       if (game.empty()) break;
       Tap(game[static_cast<size_t>(rng_.Between(0, static_cast<int64_t>(game.size())))]);
       Advance(0.05);
-      json st = State();
+      json st = State({"transition"});
       if (st["transition"].value("blocking", false)) Advance(2.2);
-      if (!HasView(State(), "GameView")) return;
+      if (!HasView(State({"views"}), "GameView")) return;
     }
     ClosePanel();
   }
