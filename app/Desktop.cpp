@@ -14,6 +14,7 @@
 
 #include "Driver.h"
 #include "Tour.h"
+#include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PictureFile.h"
@@ -378,6 +379,13 @@ int RunDesktop(GameOptions opts) {
     uint64_t drawnVersion = 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
+    // Unfocused or minimised, the game pauses; it goes on from the moment it is back.
+    bool focused = true, minimized = false;
+    auto pauseIfAway = [&] {
+      const bool away = !focused || minimized;
+      if (!away && scene.paused()) last = SDL_GetPerformanceCounter();
+      scene.SetPaused(away);
+    };
 
     auto handle = [&](const SDL_Event& e) {
       if (pointer.Handle(scene, e)) return;
@@ -389,6 +397,12 @@ int RunDesktop(GameOptions opts) {
             fitWindow();
             dirty = true;
           }
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized = true;
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+            minimized = false;
+          pauseIfAway();
           break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET: dirty = true; break;
@@ -407,14 +421,16 @@ int RunDesktop(GameOptions opts) {
       // Animating (or just changed): frames at 60 Hz. Idle, or only hidden objects animating
       // for half a second: sleep until input comes, waking ten times a second for the
       // per-frame steps, and for sounds that are due.
-      const bool busy = dirty || scene.tweens().activeCount() > 0 || drawnVersion != Scene::Version();
+      // Paused, nothing moves: only input can change the screen.
+      const bool busy =
+          dirty || drawnVersion != Scene::Version() || (!scene.paused() && scene.tweens().activeCount() > 0);
       int timeout = 100;
       if (busy && quietFrames < 30) {
         double spent = (SDL_GetPerformanceCounter() - last) / freq;
         timeout = std::max(0, static_cast<int>((1.0 / 60 - spent) * 1000));
       }
-      int due = audio.MsToNextStart();
-      if (due >= 0) timeout = std::min(timeout, due);
+      float due = scene.paused() ? -1.f : Audio::SecondsToNextStart();
+      if (due >= 0) timeout = std::min(timeout, static_cast<int>(std::ceil(due * 1000)));
       SDL_Event e;
       bool got = SDL_WaitEventTimeout(&e, timeout);
       if (got) quietFrames = 0;

@@ -174,6 +174,13 @@ json Driver::Handle(const json& cmd) {
       plat::Settings::SetSystemReducedMotion(r.is_null() ? std::nullopt : std::optional<bool>(r.get<bool>()));
       return {{"ok", true}, {"reducedMotion", plat::Settings::ReducedMotion()}};
     }
+    if (name == "focus") {
+      // The window losing or regaining the player, as a backend reports it: away, time stands still.
+      const json& focused = Need(cmd, "focused");
+      if (!focused.is_boolean()) Fail("\"focused\" must be true or false");
+      scene_.SetPaused(!focused.get<bool>());
+      return {{"ok", true}, {"paused", scene_.paused()}};
+    }
     if (name == "devkeys") {
       // Off, the driver plays with a player's keys (digits pick choices instead of changing numbers).
       const json& on = Need(cmd, "on");

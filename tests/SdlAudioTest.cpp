@@ -1,4 +1,4 @@
-// The SDL2_mixer audio backend: plays, restarts, delays, loops, stops, and ends one-shots.
+// The SDL2_mixer audio backend: plays, restarts, delays, loops, stops, pauses, and ends one-shots.
 #ifdef HOLDOUT_HAVE_SDL
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,11 @@
 
 namespace {
 
-// Runs the backend's per-frame step for a while of real time (the mixer plays in real time).
+// Runs the frame's audio steps for a while of real time (the mixer plays in real time): the
+// delays on the frame clock, held while paused as a paused scene holds them, and the backend's.
 void Pump(plat::sdl::SdlAudio& audio, int ms) {
   for (int t = 0; t < ms; t += 10) {
+    if (!plat::Audio::Paused()) plat::Audio::Advance(0.01f);
     audio.Update();
     SDL_Delay(10);
   }
@@ -43,16 +45,28 @@ TEST(SdlAudioTest, SourcesPlayLoopDelayStopAndOneShotsEnd) {
   EXPECT_TRUE(shot.isPlaying);
   EXPECT_TRUE(music.isPlaying);
   EXPECT_FALSE(missing.isPlaying) << "a one-shot with no clip is over at once";
-  EXPECT_GT(audio.MsToNextStart(), 500);
+  EXPECT_FLOAT_EQ(plat::Audio::SecondsToNextStart(), 0.8f);
 
   Pump(audio, 400);
   EXPECT_FALSE(shot.isPlaying) << "the one-shot ended";
   EXPECT_TRUE(music.isPlaying) << "a loop keeps playing";
   EXPECT_TRUE(later.isPlaying) << "waiting for its delay";
-  EXPECT_GT(audio.MsToNextStart(), 0);
+  EXPECT_NEAR(plat::Audio::SecondsToNextStart(), 0.4f, 0.02f);
 
   Pump(audio, 600);
-  EXPECT_EQ(audio.MsToNextStart(), -1) << "the delayed play has started";
+  EXPECT_LT(plat::Audio::SecondsToNextStart(), 0) << "the delayed play has started";
+
+  // Paused, a one-shot does not run out and a delayed play does not come due; both go on after.
+  shot.Play();
+  later.PlayDelayed(0.2f);
+  plat::Audio::SetPaused(true);
+  Pump(audio, 400);
+  EXPECT_TRUE(shot.isPlaying) << "an 80 ms one-shot held for 400 ms";
+  EXPECT_FLOAT_EQ(plat::Audio::SecondsToNextStart(), 0.2f);
+  plat::Audio::SetPaused(false);
+  Pump(audio, 400);
+  EXPECT_FALSE(shot.isPlaying) << "the one-shot played its rest and ended";
+  EXPECT_LT(plat::Audio::SecondsToNextStart(), 0) << "the delayed play has started";
 
   // Playing again restarts; stopping halts at once and cancels a pending delayed play.
   shot.Play();
@@ -61,7 +75,7 @@ TEST(SdlAudioTest, SourcesPlayLoopDelayStopAndOneShotsEnd) {
   later.PlayDelayed(0.2f);
   later.Stop();
   music.Stop();
-  EXPECT_EQ(audio.MsToNextStart(), -1);
+  EXPECT_LT(plat::Audio::SecondsToNextStart(), 0);
   Pump(audio, 400);
   EXPECT_FALSE(music.isPlaying);
   EXPECT_FALSE(later.isPlaying);

@@ -94,7 +94,7 @@ class VolumeBackend : public plat::AudioBackend {
  public:
   std::vector<plat::AudioSource*> playing;
   std::vector<std::pair<std::string, float>> applied;
-  void Play(plat::AudioSource& s, float) override { playing.push_back(&s); }
+  void Play(plat::AudioSource& s) override { playing.push_back(&s); }
   void Stop(plat::AudioSource& s) override { Forget(s); }
   void Forget(plat::AudioSource& s) override { std::erase(playing, &s); }
   void VolumesChanged() override {

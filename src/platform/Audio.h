@@ -2,6 +2,9 @@
 //
 // The headless backend plays nothing and records what was asked, so tests can see
 // which sources played which clip after what delay.
+//
+// A delayed play waits on the frame clock, here and not in a backend: a paused scene
+// (Scene::SetPaused) holds it where it is, and every backend starts it in the same frame.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,12 +18,16 @@ class AudioSource;
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
-  virtual void Play(AudioSource& src, float delay) = 0;
+  // Starts the source's clip now (a delayed play is handed over when it is due).
+  virtual void Play(AudioSource& src) = 0;
   virtual void Stop(AudioSource& src) = 0;
   virtual void Forget(AudioSource&) {}  // the source is going away
   virtual void Update() {}
   // The settings changed: what is playing takes its new effective volume.
   virtual void VolumesChanged() {}
+  // The game lost the player (window unfocused, page hidden): what sounds holds where it
+  // is, and goes on from there when `paused` is false again.
+  virtual void SetPaused(bool) {}
 };
 
 class AudioSource : public Component {
@@ -57,6 +64,14 @@ class Audio {
   // What the source plays at: its designed volume times its channel's setting (0 when muted).
   static float EffectiveVolume(const AudioSource& src);
   static void VolumesChanged();
+
+  // Delayed plays: counted down by the frame's time (Scene::Tick), started when due.
+  static void Advance(float dt);
+  // Seconds until the next delayed play starts; negative when none waits.
+  static float SecondsToNextStart();
+  // Holds or releases every sound in the backend (Scene::SetPaused calls it).
+  static void SetPaused(bool paused);
+  static bool Paused();
 };
 
 }  // namespace plat

@@ -33,6 +33,7 @@ Scene::Scene() : root_(std::make_unique<GameObject>("")), tweens_(std::make_uniq
 }
 
 Scene::~Scene() {
+  if (paused_) Audio::SetPaused(false);  // the next scene starts with the sound going
   tweens_->Clear();
   for (auto* g : graveyard_) delete g;
   graveyard_.clear();
@@ -329,9 +330,17 @@ static bool InTreeAndActive(const GameObject* g, const GameObject* root) {
   return false;
 }
 
+void Scene::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Audio::SetPaused(paused);
+  Touch();
+}
+
 void Scene::Tick(float dt) {
   Scene* prev = g_current;
   g_current = this;
+  if (paused_) dt = 0;
   dt_ = dt;
   time_ += dt;
   ++frames_;
@@ -372,7 +381,10 @@ void Scene::Tick(float dt) {
     c->Update();
   }
 
-  tweens_->Advance(dt);
+  if (!paused_) {
+    tweens_->Advance(dt);
+    Audio::Advance(dt);
+  }
   if (Audio::Backend()) Audio::Backend()->Update();
 
   // End of frame: removals.

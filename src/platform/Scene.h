@@ -64,6 +64,11 @@ class Scene {
   void QueueAwake(Component* c) { toAwake_.push_back(c); }
   void AwakePending();
   void Tick(float dt);
+  // Paused (the window lost focus, the page was hidden), a frame lets no time pass: the clock,
+  // animations, typewriters, timed sequences and delayed sounds hold, and every sound holds in
+  // the audio backend; the Start and Update steps still run. Unpaused, all go on from there.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
   float time() const { return time_; }
   float deltaTime() const { return dt_; }
   uint64_t frameCount() const { return frames_; }
@@ -209,6 +214,7 @@ class Scene {
   std::vector<GameObject*> uncovered_;
   std::vector<std::pair<GameObject*, Rect>> graphics_, controls_;
   uint64_t reachVersion_ = 0, uncoveredShape_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace plat

@@ -68,6 +68,9 @@ static StateSection focusSection("focus", [](Scene& scene) {
   return f ? json(PathOf(f)) : json(nullptr);
 });
 
+// Whether time stands still because the player is away (the driver's `focus`).
+static StateSection pausedSection("paused", [](Scene& scene) { return json(scene.paused()); });
+
 StateSection::StateSection(const std::string& key, std::function<json(Scene&)> fn) {
   Sections().emplace_back(key, std::move(fn));
 }

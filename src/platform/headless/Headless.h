@@ -16,7 +16,7 @@ int FramesFor(double seconds);
 // one-shots until their nominal end is not tracked).
 class NullAudio : public AudioBackend {
  public:
-  void Play(AudioSource&, float) override {}
+  void Play(AudioSource&) override {}
   void Stop(AudioSource&) override {}
 };
 }  // namespace headless

@@ -47,17 +47,9 @@ Mix_Chunk* SdlAudio::Clip(const std::string& clip) {
   return chunk;
 }
 
-void SdlAudio::Play(AudioSource& src, float delay) {
+void SdlAudio::Play(AudioSource& src) {
   if (!open_) return;
   Stop(src);  // playing again restarts
-  if (delay > 0) {
-    pending_.push_back({&src, SDL_GetTicks64() + static_cast<uint64_t>(std::lround(delay * 1000))});
-    return;
-  }
-  Start(src);
-}
-
-void SdlAudio::Start(AudioSource& src) {
   Mix_Chunk* chunk = src.clip.empty() ? nullptr : Clip(src.clip);
   if (!chunk) {
     if (!src.loop) src.isPlaying = false;  // a one-shot with nothing to play is over at once
@@ -66,6 +58,7 @@ void SdlAudio::Start(AudioSource& src) {
   int ch = Mix_PlayChannel(-1, chunk, src.loop ? -1 : 0);
   if (ch < 0) return;
   Mix_Volume(ch, MixerVolume(src));
+  if (paused_) Mix_Pause(ch);
   // A reused channel no longer belongs to the source that had it.
   for (auto it = channels_.begin(); it != channels_.end();) {
     if (it->second == ch) {
@@ -81,8 +74,6 @@ void SdlAudio::Start(AudioSource& src) {
 
 void SdlAudio::Stop(AudioSource& src) {
   if (!open_) return;
-  pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](auto& p) { return p.first == &src; }),
-                 pending_.end());
   auto it = channels_.find(&src);
   if (it != channels_.end()) {
     Mix_HaltChannel(it->second);
@@ -97,19 +88,18 @@ void SdlAudio::VolumesChanged() {
   for (auto& [src, ch] : channels_) Mix_Volume(ch, MixerVolume(*src));
 }
 
+void SdlAudio::SetPaused(bool paused) {
+  paused_ = paused;
+  if (!open_) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
 void SdlAudio::Update() {
   if (!open_) return;
-  uint64_t now = SDL_GetTicks64();
-  std::vector<AudioSource*> due;
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    if (it->second <= now) {
-      due.push_back(it->first);
-      it = pending_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto* s : due) Start(*s);
+  // A paused channel still counts as playing: the source keeps its flag.
   for (auto it = channels_.begin(); it != channels_.end();) {
     if (!Mix_Playing(it->second)) {
       it->first->isPlaying = false;
@@ -118,13 +108,6 @@ void SdlAudio::Update() {
       ++it;
     }
   }
-}
-
-int SdlAudio::MsToNextStart() const {
-  if (pending_.empty()) return -1;
-  uint64_t now = SDL_GetTicks64(), next = UINT64_MAX;
-  for (auto& p : pending_) next = std::min(next, p.second);
-  return next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now, 1000));
 }
 
 }  // namespace plat::sdl

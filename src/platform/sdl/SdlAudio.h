@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/Audio.h"
 
@@ -20,23 +19,22 @@ class SdlAudio : public AudioBackend {
   SdlAudio& operator=(const SdlAudio&) = delete;
   bool open() const { return open_; }
 
-  void Play(AudioSource& src, float delay) override;
+  void Play(AudioSource& src) override;
   void Stop(AudioSource& src) override;
   void Forget(AudioSource& src) override;
-  // Starts delayed plays that are due and clears the flag of one-shots that ended.
+  // Clears the flag of one-shots that ended.
   void Update() override;
   void VolumesChanged() override;
-  // Milliseconds until the next delayed play (-1 when none): the idle loop wakes for it.
-  int MsToNextStart() const;
+  // Every channel holds where it is (a sound started meanwhile waits with them).
+  void SetPaused(bool paused) override;
 
  private:
-  void Start(AudioSource& src);
   Mix_Chunk* Clip(const std::string& clip);
 
   bool open_ = false;
-  std::map<std::string, Mix_Chunk*> clips_;                 // null for clips that cannot be loaded
-  std::map<AudioSource*, int> channels_;                    // sources sounding now
-  std::vector<std::pair<AudioSource*, uint64_t>> pending_;  // delayed plays: source, due tick (ms)
+  std::map<std::string, Mix_Chunk*> clips_;  // null for clips that cannot be loaded
+  std::map<AudioSource*, int> channels_;     // sources sounding now
+  bool paused_ = false;
 };
 
 }  // namespace plat::sdl

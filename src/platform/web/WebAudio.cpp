@@ -8,7 +8,8 @@
 #include "platform/Resources.h"
 
 extern "C" {
-void hd_audio_play(int id, const char* url, int loop, float volume, float delay);
+void hd_audio_play(int id, const char* url, int loop, float volume);
+void hd_audio_pause(int paused);
 void hd_audio_stop(int id);
 int hd_audio_playing(int id);
 void hd_audio_forget(int id);
@@ -17,7 +18,7 @@ void hd_audio_volume(int id, float volume);
 
 namespace plat::web {
 
-void WebAudio::Play(AudioSource& src, float delay) {
+void WebAudio::Play(AudioSource& src) {
   auto file = Resources::Resolve(src.clip, Resources::AudioExts());
   if (!file) {
     static std::unordered_set<std::string> told;
@@ -27,8 +28,7 @@ void WebAudio::Play(AudioSource& src, float delay) {
   }
   auto [it, fresh] = ids_.try_emplace(&src, nextId_);
   if (fresh) ++nextId_;
-  hd_audio_play(it->second, file->generic_string().c_str(), src.loop, Audio::EffectiveVolume(src),
-                delay > 0 ? delay : 0);
+  hd_audio_play(it->second, file->generic_string().c_str(), src.loop, Audio::EffectiveVolume(src));
 }
 
 void WebAudio::Stop(AudioSource& src) {
@@ -45,6 +45,8 @@ void WebAudio::Forget(AudioSource& src) {
 void WebAudio::VolumesChanged() {
   for (auto& [src, id] : ids_) hd_audio_volume(id, Audio::EffectiveVolume(*src));
 }
+
+void WebAudio::SetPaused(bool paused) { hd_audio_pause(paused ? 1 : 0); }
 
 void WebAudio::Update() {
   for (auto& [src, id] : ids_)

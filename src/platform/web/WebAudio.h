@@ -8,12 +8,14 @@ namespace plat::web {
 
 class WebAudio : public AudioBackend {
  public:
-  void Play(AudioSource& src, float delay) override;
+  void Play(AudioSource& src) override;
   void Stop(AudioSource& src) override;
   void Forget(AudioSource& src) override;
   // Clears the playing flag of sources whose clip ended (or that the browser refused to play).
   void Update() override;
   void VolumesChanged() override;
+  // Pauses the elements that sound and plays them on from there when the page comes back.
+  void SetPaused(bool paused) override;
 
  private:
   std::unordered_map<AudioSource*, int> ids_;

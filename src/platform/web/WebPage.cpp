@@ -23,6 +23,7 @@ void hd_stage(float scale, float x, float y, float w, float h);
 void hd_first_frame();
 void hd_fail(const char* text);
 char* hd_query(const char* name);  // malloc'd value, null when absent
+void hd_watch_visibility();
 }
 
 namespace plat::web {
@@ -84,6 +85,7 @@ void RunPage(Scene& scene, DomView& view) {
   FitStage();
   view.Sync();
   hd_first_frame();
+  hd_watch_visibility();
   emscripten_set_main_loop(Frame, 0, 0);
 }
 
@@ -113,6 +115,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y, int 
   P phase = kind == 0 ? P::Down : kind == 1 ? P::Up : kind == 2 ? P::Move : P::Cancel;
   g_scene->Pointer(phase, {x, y}, touch != 0);
 }
+
+// The page was hidden (0) or shows again (1): hidden, no time passes and the sounds hold. The clock
+// restarts from the moment it comes back, so the time away is not one long frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_visible(int visible) {
+  if (!g_scene) return;
+  if (visible && g_scene->paused()) plat::web::g_last = emscripten_get_now();
+  g_scene->SetPaused(!visible);
+}
+
+// Whether time stands still (window.__holdoutPaused), for the browser tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int hd_paused() { return g_scene && g_scene->paused() ? 1 : 0; }
 
 // The page changed shape (a window resized, a phone turned): the canvas follows it.
 extern "C" EMSCRIPTEN_KEEPALIVE void hd_resize() { plat::web::FitStage(); }

@@ -12,7 +12,8 @@ mergeInto(LibraryManager.library, {
     height: 1280,       // the canvas's height, design units
     live: [],           // live regions by index: [journal log, toast status]
     focused: null,      // the element wearing the keyboard's ring
-    audio: [],          // source id -> {el, timer, url}
+    audio: [],          // source id -> {el, url, wanted, held}
+    paused: false,      // the page is hidden: sounds are held
     blocked: [],        // loop sources the autoplay policy refused before the first gesture
     unlocked: false,
     design: function (e) {
@@ -35,6 +36,18 @@ mergeInto(LibraryManager.library, {
       if (!m) { alphaOut[0] = 1; return '#ffffff'; }
       alphaOut[0] = m[2] ? parseInt(m[2], 16) / 255 : 1;
       return '#' + m[1];
+    },
+    volume: function (a, v) {
+      v = Math.max(0, Math.min(1, v));
+      a.el.volume = v;
+    },
+    start: function (a) {
+      var p = a.el.play();
+      if (p && p.catch) p.catch(function () {
+        // Refused before the first tap (autoplay policy): music waits for it, one-shots are dropped.
+        if (a.el.loop && !HD.unlocked) HD.blocked.push(a);
+        else if (!a.held) a.wanted = false;
+      });
     },
     unlock: function () {
       if (HD.unlocked) return;
@@ -366,40 +379,29 @@ mergeInto(LibraryManager.library, {
 
   // ---- audio: one <audio> element per source, so a source replays and stops its own clip.
   hd_audio_play__deps: ['$HD'],
-  hd_audio_play: function (id, url, loop, volume, delay) {
+  hd_audio_play: function (id, url, loop, volume) {
     var a = HD.audio[id];
     if (!a) {
-      a = HD.audio[id] = {el: new Audio(), timer: 0, url: '', wanted: false};
+      a = HD.audio[id] = {el: new Audio(), url: '', wanted: false, held: false};
       a.el.preload = 'auto';
       a.el.addEventListener('ended', function () { a.wanted = false; });
     }
     var u = encodeURI(HD.str(url));
     if (a.url !== u) { a.url = u; a.el.src = u; }
     a.el.loop = !!loop;
-    a.el.volume = Math.max(0, Math.min(1, volume));
-    if (a.timer) clearTimeout(a.timer);
-    a.timer = 0;
+    HD.volume(a, volume);
     a.wanted = true;
-    var start = function () {
-      a.timer = 0;
-      try { a.el.currentTime = 0; } catch (e) {}
-      var p = a.el.play();
-      if (p && p.catch) p.catch(function () {
-        // Refused before the first tap (autoplay policy): music waits for it, one-shots are dropped.
-        if (a.el.loop && !HD.unlocked) HD.blocked.push(a);
-        else a.wanted = false;
-      });
-    };
-    if (delay > 0) a.timer = setTimeout(start, delay * 1000);
-    else start();
+    try { a.el.currentTime = 0; } catch (e) {}
+    // Asked while the page is hidden: it starts with the others when the page comes back.
+    a.held = HD.paused;
+    if (!HD.paused) HD.start(a);
   },
   hd_audio_stop__deps: ['$HD'],
   hd_audio_stop: function (id) {
     var a = HD.audio[id];
     if (!a) return;
-    if (a.timer) clearTimeout(a.timer);
-    a.timer = 0;
     a.wanted = false;
+    a.held = false;
     a.el.pause();
   },
   hd_audio_playing__deps: ['$HD'],
@@ -410,16 +412,45 @@ mergeInto(LibraryManager.library, {
   hd_audio_volume__deps: ['$HD'],
   hd_audio_volume: function (id, volume) {
     var a = HD.audio[id];
-    if (a) a.el.volume = Math.max(0, Math.min(1, volume));
+    if (a) HD.volume(a, volume);
+  },
+  // The page hidden (1) or back (0): what sounds pauses where it is, and plays on from there.
+  hd_audio_pause__deps: ['$HD'],
+  hd_audio_pause: function (paused) {
+    HD.paused = !!paused;
+    Object.keys(HD.audio).forEach(function (id) {
+      var a = HD.audio[id];
+      if (HD.paused && a.wanted && !a.el.paused) {
+        a.el.pause();
+        a.held = true;
+      } else if (!HD.paused && a.held) {
+        a.held = false;
+        if (a.wanted) HD.start(a);
+      }
+    });
   },
   hd_audio_forget__deps: ['$HD'],
   hd_audio_forget: function (id) {
     var a = HD.audio[id];
     if (!a) return;
-    if (a.timer) clearTimeout(a.timer);
     a.el.pause();
     a.el.removeAttribute('src');
     delete HD.audio[id];
+  },
+  // Whether the page is hidden is the game's business: hidden, time stands still (hd_visible).
+  hd_watch_visibility: function () {
+    var tell = function () { Module._hd_visible(document.visibilityState === 'hidden' ? 0 : 1); };
+    document.addEventListener('visibilitychange', tell);
+    tell();
+    window.__holdoutPaused = function () { return Module._hd_paused() === 1; };
+    // For the browser tests: each source's clip, its volume and whether its element plays.
+    window.__holdoutAudio = function () {
+      return Object.keys(HD.audio).map(function (id) {
+        var a = HD.audio[id];
+        return {id: +id, url: a.url, elementVolume: a.el.volume, playing: !a.el.paused, time: a.el.currentTime,
+                wanted: a.wanted};
+      });
+    };
   },
 
   // ---- localStorage (absent or refusing in some private modes: then nothing is kept)
