@@ -26,6 +26,8 @@ echo "web tests: touch and mouse on the story selection"
 node touch.mjs
 echo "web tests: the browser's reduced-motion preference"
 node motion.mjs
+echo "web tests: volume through gain nodes, and a hidden page pausing the game"
+node pause.mjs
 echo "web tests: the screen tour at 390x844 and 360x640"
 node tour.mjs
 echo "web tests: installed from a sub-folder of the host, then offline"

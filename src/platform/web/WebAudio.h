@@ -1,4 +1,5 @@
-// The audio backend of the web page: each audio source plays through its own browser audio element.
+// The audio backend of the web page: each audio source plays through its own browser audio element,
+// whose sound goes through a Web Audio gain node that sets its volume.
 #pragma once
 #include <unordered_map>
 

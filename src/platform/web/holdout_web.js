@@ -12,7 +12,8 @@ mergeInto(LibraryManager.library, {
     height: 1280,       // the canvas's height, design units
     live: [],           // live regions by index: [journal log, toast status]
     focused: null,      // the element wearing the keyboard's ring
-    audio: [],          // source id -> {el, url, wanted, held}
+    audio: [],          // source id -> {el, url, wanted, held, node, gain}
+    audioContext: null, // made with the first sound; resumed by the first gesture
     paused: false,      // the page is hidden: sounds are held
     blocked: [],        // loop sources the autoplay policy refused before the first gesture
     unlocked: false,
@@ -37,9 +38,24 @@ mergeInto(LibraryManager.library, {
       alphaOut[0] = m[2] ? parseInt(m[2], 16) / 255 : 1;
       return '#' + m[1];
     },
+    // The element's sound through its own gain node; without Web Audio, the element's volume does.
+    route: function (a) {
+      var Ctx = window.AudioContext || window.webkitAudioContext;
+      if (!Ctx) return;
+      try {
+        if (!HD.audioContext) HD.audioContext = new Ctx();
+        a.node = HD.audioContext.createMediaElementSource(a.el);
+        a.gain = HD.audioContext.createGain();
+        a.node.connect(a.gain);
+        a.gain.connect(HD.audioContext.destination);
+      } catch (e) {
+        a.node = a.gain = null;
+      }
+    },
     volume: function (a, v) {
       v = Math.max(0, Math.min(1, v));
-      a.el.volume = v;
+      if (a.gain) a.gain.gain.value = v;
+      else a.el.volume = v;
     },
     start: function (a) {
       var p = a.el.play();
@@ -50,6 +66,7 @@ mergeInto(LibraryManager.library, {
       });
     },
     unlock: function () {
+      if (HD.audioContext && HD.audioContext.state === 'suspended') HD.audioContext.resume();
       if (HD.unlocked) return;
       HD.unlocked = true;
       var waiting = HD.blocked;
@@ -377,14 +394,16 @@ mergeInto(LibraryManager.library, {
     return p;
   },
 
-  // ---- audio: one <audio> element per source, so a source replays and stops its own clip.
+  // ---- audio: one <audio> element per source, so a source replays and stops its own clip. Its sound
+  // goes through a Web Audio gain node that sets the volume: mobile browsers ignore an element's own.
   hd_audio_play__deps: ['$HD'],
   hd_audio_play: function (id, url, loop, volume) {
     var a = HD.audio[id];
     if (!a) {
-      a = HD.audio[id] = {el: new Audio(), url: '', wanted: false, held: false};
+      a = HD.audio[id] = {el: new Audio(), url: '', wanted: false, held: false, node: null, gain: null};
       a.el.preload = 'auto';
       a.el.addEventListener('ended', function () { a.wanted = false; });
+      HD.route(a);
     }
     var u = encodeURI(HD.str(url));
     if (a.url !== u) { a.url = u; a.el.src = u; }
@@ -435,6 +454,8 @@ mergeInto(LibraryManager.library, {
     if (!a) return;
     a.el.pause();
     a.el.removeAttribute('src');
+    if (a.node) a.node.disconnect();
+    if (a.gain) a.gain.disconnect();
     delete HD.audio[id];
   },
   // Whether the page is hidden is the game's business: hidden, time stands still (hd_visible).
@@ -443,12 +464,12 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', tell);
     tell();
     window.__holdoutPaused = function () { return Module._hd_paused() === 1; };
-    // For the browser tests: each source's clip, its volume and whether its element plays.
+    // For the browser tests: each source's clip, its gain and whether its element plays.
     window.__holdoutAudio = function () {
       return Object.keys(HD.audio).map(function (id) {
         var a = HD.audio[id];
-        return {id: +id, url: a.url, elementVolume: a.el.volume, playing: !a.el.paused, time: a.el.currentTime,
-                wanted: a.wanted};
+        return {id: +id, url: a.url, gain: a.gain ? a.gain.gain.value : null, elementVolume: a.el.volume,
+                playing: !a.el.paused, time: a.el.currentTime, wanted: a.wanted};
       });
     };
   },
