@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Driver.h"
 #include "Tour.h"
@@ -20,6 +21,7 @@
 #include "platform/PictureFile.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/Settings.h"
 #include "platform/Tween.h"
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/SdlAudio.h"
@@ -162,6 +164,69 @@ std::string NoDisplayMessage(const std::string& why) {
          "  and `holdout --headless --driver` plays the game through JSON commands (docs/driver.md).";
 }
 
+// Whether any display holds the middle of the rectangle: a place kept on a monitor that is gone
+// would open the window where no one sees it.
+bool OnSomeDisplay(const WindowPlace& p) {
+  SDL_Point mid{p.x + p.w / 2, p.y + p.h / 2};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_PointInRect(&mid, &r)) return true;
+  }
+  return false;
+}
+
+// The window takes the place and the fullscreen state the settings kept from the last run (a
+// --size given on the command line wins over the kept size; --fullscreen is kept like the
+// settings view's choice), then follows the settings view's fullscreen switch.
+void PlaceWindow(SDL_Window* win, const GameOptions& opts) {
+  const SettingsValues& kept = Settings::Current();
+  if (kept.window && !opts.screenGiven) {
+    SDL_SetWindowSize(win, kept.window->w, kept.window->h);
+    if (OnSomeDisplay(*kept.window)) SDL_SetWindowPosition(win, kept.window->x, kept.window->y);
+  }
+  if (opts.fullscreen && !kept.fullscreen) {
+    SettingsValues v = kept;
+    v.fullscreen = true;
+    Settings::Change(v);
+  }
+  auto follow = [win] {
+    const bool want = Settings::Current().fullscreen;
+    const bool is = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (want != is && SDL_SetWindowFullscreen(win, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+      Log(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+  };
+  Settings::SetFullscreenAvailable(true);
+  Settings::OnChange(follow);
+  follow();
+}
+
+// Where the window is while it is not fullscreen: what the next run opens at. The position kept is
+// the window manager's frame's: a window placed before it shows is placed by its frame, so keeping
+// the inside's position would move it down by the title bar on every run.
+std::optional<WindowPlace> WindowedPlace(SDL_Window* win) {
+  if (SDL_GetWindowFlags(win) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return std::nullopt;
+  WindowPlace p;
+  SDL_GetWindowPosition(win, &p.x, &p.y);
+  SDL_GetWindowSize(win, &p.w, &p.h);
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(win, &top, &left, nullptr, nullptr) == 0) {
+    p.x -= left;
+    p.y -= top;
+  }
+  return p;
+}
+
+void KeepWindowPlace(const std::optional<WindowPlace>& place) {
+  if (!place) return;
+  const SettingsValues& kept = Settings::Current();
+  if (kept.window && kept.window->x == place->x && kept.window->y == place->y && kept.window->w == place->w &&
+      kept.window->h == place->h)
+    return;
+  SettingsValues v = kept;
+  v.window = place;
+  Settings::Change(v);
+}
+
 bool Boot(Game& game, const GameOptions& opts, int& status) {
   std::vector<std::string> msgs;
   if (game.Boot(opts, msgs, status)) return true;
@@ -261,6 +326,8 @@ int RunScreenshot(GameOptions opts) {
   int status = 0;
   if (!Boot(game, opts, status)) return status;
   InstallScreenshotHook(font);
+  // The frame is the desktop's: the settings view offers the window's fullscreen switch as a window does.
+  Settings::SetFullscreenAvailable(true);
   const bool failed = !PlayScript(game.scene(), opts.driverScript, script);
   if (!RenderToPng(game.scene(), font, opts.screenshot, err)) {
     std::cerr << "holdout: " << err << '\n';
@@ -301,8 +368,8 @@ int RunDesktop(GameOptions opts) {
     std::cerr << "holdout: " << err << '\n';
     return 1;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Hidden until the settings have placed it.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   SDL_Window* win =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.screenGiven ? opts.screenW : 540,
                        opts.screenGiven ? opts.screenH : 960, flags);
@@ -346,6 +413,10 @@ int RunDesktop(GameOptions opts) {
   SetIcon(win);
   InstallScreenshotHook(font);
   Scene& scene = game.scene();
+  PlaceWindow(win, opts);
+  SDL_ShowWindow(win);
+  std::optional<WindowPlace> windowed = WindowedPlace(win);
+  if (!windowed) windowed = Settings::Current().window;  // opened fullscreen: the place it had before
   // A script brings the window to a view before the player takes over (the view a benchmark or
   // a designer wants to watch).
   if (script.is_open()) PlayScript(scene, opts.driverScript, script);
@@ -397,6 +468,8 @@ int RunDesktop(GameOptions opts) {
             fitWindow();
             dirty = true;
           }
+          if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (auto p = WindowedPlace(win)) windowed = p;
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
           if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized = true;
@@ -457,6 +530,7 @@ int RunDesktop(GameOptions opts) {
       }
     }
   }
+  KeepWindowPlace(windowed);
   Audio::SetBackend(nullptr);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);

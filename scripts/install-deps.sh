@@ -14,7 +14,8 @@ PKGS="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-noto-cjk fonts-wqy-microhei time clang-format
-desktop-file-utils appstream"
+desktop-file-utils appstream
+xvfb xdotool x11-apps openbox"
 for set in "$@"; do
   case "$set" in
     web)
