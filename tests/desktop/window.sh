@@ -122,10 +122,10 @@ click() {
 # The settings view's fullscreen switch: on fills the screen at once, off gives the window back its place.
 start
 click 84 60    # 设置 on the menu
-click 460 788  # 全屏: 开
+click 460 718  # 全屏: 开 (the row sits 670 below the top, 96 high)
 [ "$(geometry)" = "0 0 $screen_w $screen_h" ] || fail "全屏 开 does not fill the ${screen_w}x${screen_h} screen: $(geometry)"
 shot window-fullscreen.png
-click 310 788  # 全屏: 关
+click 310 718  # 全屏: 关
 [ "$(geometry)" = "$left" ] || fail "全屏 关 left the window at $(geometry), not back at $left"
 stop
 [ "$(kept fullscreen)" = false ] || fail "fullscreen off was not kept"
