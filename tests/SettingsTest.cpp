@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "DriverTestUtil.h"
 #include "platform/Settings.h"
@@ -202,10 +203,17 @@ TEST(SettingsView, EachControlChangesItsSettingAtOnce) {
   EXPECT_EQ(sprite("TextSpeed/Instant"), "Sprites/ui/button_small");
   // No window and no system preference headless: neither fullscreen nor "follow the system" is offered.
   json screen = g.Cmd(R"({"cmd":"screen"})")["controls"];
+  std::map<std::string, float> top;  // each control's top edge on the canvas
   for (auto& c : screen) {
     EXPECT_EQ(c["path"].get<std::string>().find(kView + "Fullscreen"), std::string::npos) << c["path"];
     EXPECT_NE(c["path"], kView + "Motion/System");
+    top[c["path"].get<std::string>()] = c["rect"][1].get<float>();
   }
+  // The hidden row leaves no gap: the rows below it move up by one row.
+  const float pitch = top[kView + "Motion/Off"] - top[kView + "TextSize/Normal"];
+  EXPECT_GT(pitch, 0);
+  EXPECT_FLOAT_EQ(top[kView + "Hints/Again"] - top[kView + "Motion/Off"], 2 * pitch)
+      << "Language sits where 全屏 would";
   json bad =
       g.Cmd(R"({"cmd":"call","target":{"component":"SettingsView"},"method":"SetTextSpeed","args":["ludicrous"]})");
   EXPECT_FALSE(bad["ok"].get<bool>());

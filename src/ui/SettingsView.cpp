@@ -159,6 +159,20 @@ void SettingsView::Refresh() {
   if (MotionOptions.size() > 2 && MotionOptions[2])
     MotionOptions[2]->SetActive(plat::Settings::SystemReducedMotion().has_value());
   if (FullscreenRow) FullscreenRow->SetActive(plat::Settings::FullscreenAvailable());
+  PlaceRows();
+}
+
+// The k-th shown row takes the k-th designed place, so a hidden row leaves no gap.
+void SettingsView::PlaceRows() {
+  if (rowPlaces_.empty())
+    for (auto* row : Rows) rowPlaces_.push_back(row ? row->anchoredPosition : plat::Vec2{});
+  size_t next = 0;
+  for (auto* row : Rows) {
+    if (!row || !row->activeSelf()) continue;
+    if (row->anchoredPosition.x != rowPlaces_[next].x || row->anchoredPosition.y != rowPlaces_[next].y)
+      row->SetAnchoredPosition(rowPlaces_[next]);
+    ++next;
+  }
 }
 
 static plat::Registrar<SettingsView> reg(
@@ -167,7 +181,7 @@ static plat::Registrar<SettingsView> reg(
      plat::Field("MusicMute", &SettingsView::MusicMute), plat::Field("EffectsMute", &SettingsView::EffectsMute),
      plat::Field("SpeedOptions", &SettingsView::SpeedOptions), plat::Field("SizeOptions", &SettingsView::SizeOptions),
      plat::Field("MotionOptions", &SettingsView::MotionOptions),
-     plat::Field("FullscreenOptions", &SettingsView::FullscreenOptions),
+     plat::Field("FullscreenOptions", &SettingsView::FullscreenOptions), plat::Field("Rows", &SettingsView::Rows),
      plat::Field("FullscreenRow", &SettingsView::FullscreenRow), plat::Field("ClickVoice", &SettingsView::ClickVoice),
      plat::Field("textSpeedScales", &SettingsView::textSpeedScales),
      plat::Field("textSizeScales", &SettingsView::textSizeScales), plat::Field("volumeStep", &SettingsView::volumeStep),

@@ -17,6 +17,8 @@ class SettingsView : public plat::Component {
   std::vector<plat::GameObject*> MotionOptions;      // off, on, system
   std::vector<plat::GameObject*> FullscreenOptions;  // off, on
   plat::GameObject* FullscreenRow = nullptr;         // shown only where there is a window
+  // Every row, top to bottom: a row the platform hides gives its place to the rows below it.
+  std::vector<plat::GameObject*> Rows;
   plat::GameObject* ClickVoice = nullptr;
   // How long typing takes at slow, normal, fast, instant, as a share of the designed duration.
   std::vector<float> textSpeedScales{1, 1, 1, 0};
@@ -45,5 +47,7 @@ class SettingsView : public plat::Component {
 
  private:
   void Refresh();
+  void PlaceRows();
+  std::vector<plat::Vec2> rowPlaces_;  // the rows' places as designed
   void Click();
 };
