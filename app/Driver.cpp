@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/Accessibility.h"
 #include "platform/Component.h"
 #include "platform/Input.h"
 #include "platform/JsonDepth.h"
@@ -419,7 +420,10 @@ json Driver::Screen() {
   if (version == screenVersion_) return {{"ok", true}, {"controls", screen_}};
   json list = json::array();
   for (auto* o : scene_.Reachable()) {
-    json entry{{"path", plat::PathOf(o)}, {"label", LabelOf(o)}, {"rect", plat::CanvasRect(scene_, o)}};
+    json entry{{"path", plat::PathOf(o)},
+               {"label", LabelOf(o)},
+               {"name", plat::AccessibleName(o)},
+               {"rect", plat::CanvasRect(scene_, o)}};
     if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
     list.push_back(entry);
   }

@@ -97,6 +97,7 @@ TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
       {R"({"objects":[{"name":"A","onTap":"Probe.Tap"}]})",
        "test.json:1: A: onTap: Probe.Tap: no Probe on this object (give a target)"},
       {R"({"objects":[{"name":"A","colour":"red"}]})", "test.json:1: A: colour: unknown key"},
+      {R"({"objects":[{"name":"A","describe":["x"]}]})", "test.json:1: A: describe: expected a text"},
       {R"({"objects":[{"name":"P","children":[{"name":"A","onTap":{"call":"Probe.Add","args":[1]},"components":{"Probe":{}}}]}]})",
        "test.json:1: P/A: onTap: Probe.Add takes 2 argument(s), got 1"},
   };

@@ -46,6 +46,9 @@ class GameObject {
 
   std::string name;
   std::string tag;
+  // What a screen reader says for a picture that carries no label (scene key "describe"): a
+  // control's whole name, or a part of the name of the control it lies in.
+  std::string describe;
 
   // --- tree
   GameObject* parent() const { return parent_; }

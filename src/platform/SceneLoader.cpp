@@ -231,6 +231,11 @@ class Builder {
           o->tag = v.get<std::string>();
         else
           Error(file, at, o, "tag", "expected a text");
+      } else if (k == "describe") {
+        if (v.is_string())
+          o->describe = v.get<std::string>();
+        else
+          Error(file, at, o, "describe", "expected a text");
       } else if (k == "active") {
         if (v.is_boolean())
           o->SetActive(v.get<bool>());

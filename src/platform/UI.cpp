@@ -380,6 +380,7 @@ static Registrar<CanvasGroup> regGroup("CanvasGroup",
                                        {Property("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::PutAlpha),
                                         Property("blocksRaycasts", &CanvasGroup::GetBlocks, &CanvasGroup::PutBlocks),
                                         Field("interactable", &CanvasGroup::interactable)});
+static Registrar<Dialog> regDialog("Dialog", {Field("Title", &Dialog::Title), Field("Desc", &Dialog::Desc)});
 #define LAYOUT_FIELDS(T)                                                                                           \
   {                                                                                                                \
     Field("spacing", &T::spacing), Field("paddingLeft", &T::paddingLeft), Field("paddingRight", &T::paddingRight), \

@@ -131,6 +131,14 @@ class ButtonLook : public Component {
   std::vector<std::pair<Text*, std::string>> normalColors_;
 };
 
+// A panel or view that a screen reader announces when it opens: its title (a label's text, else the
+// object's `describe`) and its description (a label's whole text). See platform/Accessibility.h.
+class Dialog : public Component {
+ public:
+  GameObject* Title = nullptr;
+  GameObject* Desc = nullptr;
+};
+
 // Stacks the active children top to bottom (VerticalLayout) or left to right
 // (HorizontalLayout), with padding and spacing; optionally the container's own size
 // follows its content.
