@@ -69,6 +69,7 @@ int main() {
   auto* view = new web::DomView(scene);
   view->AddLiveRegion(scene.Find("Canvas/GameView/Journal"), web::LiveKind::Log);
   view->AddLiveRegion(scene.FindWithTag("Tips"), web::LiveKind::Status);
+  view->AddLiveRegion(scene.Find("Canvas/GuideView/TextContent"), web::LiveKind::Log);  // the narration's lines
   g_menu = scene.Find("Canvas/MenuView");
   web::RunPage(scene, *view);
   return 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/Accessibility.h"
 #include "platform/GameObject.h"
 #include "platform/LineBreak.h"
 #include "platform/Resources.h"
@@ -24,6 +25,9 @@ void hd_text(int id, const char* runs, int size, const char* color, float alpha,
              float lineSpacing);
 void hd_live(int region, const char* text);
 void hd_focus(int id);
+void hd_role(int id, int role, const char* name, const char* desc);
+void hd_inert(int id, int inert);
+void hd_focus_dialog(int id);
 float hd_advance(int cp, int size, int flags);
 void hd_bleed(int id, float left, float top, float right, float bottom);
 }
@@ -110,6 +114,7 @@ DomView::Node& DomView::Create(GameObject* o) {
   n.hasImage = o->GetComponent<Image>() != nullptr;
   n.hasText = o->GetComponent<Text>() != nullptr;
   hd_create(n.id);
+  objects_[n.id] = o;
   hd_attr(n.id, "data-name", o->name.c_str());  // lets tests and the browser's developer tools tell the elements apart
   for (auto& l : live_)
     if (l.root == o) hd_attr(n.id, "aria-hidden", "true");
@@ -121,18 +126,28 @@ bool DomView::Sync() {
   if (Scene::Version() == version_) return false;
   version_ = Scene::Version();
   ++pass_;
+  controls_.clear();
+  holders_.clear();
+  for (GameObject* c : scene_.FocusOrder()) {
+    controls_.insert(c);
+    for (GameObject* g = c->parent(); g; g = g->parent()) holders_.insert(g);
+  }
+  covered_ = CoveredRoots(scene_);
   int prev = 0;
   for (auto* c : scene_.root()->children())
     if (int id = Visit(c, 0, prev)) prev = id;
   for (auto it = nodes_.begin(); it != nodes_.end();) {
     if (it->second.seen != pass_) {
       hd_remove(it->second.id);
+      objects_.erase(it->second.id);
       it = nodes_.erase(it);
     } else {
       ++it;
     }
   }
+  FocusDialog();
   GameObject* f = scene_.Focused();
+  if (f) dialogFocused_ = false;
   int focusId = f ? ElementOf(f) : 0;
   if (focusId != focusId_) hd_focus(focusId);
   focusId_ = focusId;
@@ -157,6 +172,7 @@ int DomView::Visit(GameObject* o, int parentId, int prevId) {
   if (n &&
       (n->hasImage != (o->GetComponent<Image>() != nullptr) || n->hasText != (o->GetComponent<Text>() != nullptr))) {
     hd_remove(n->id);
+    objects_.erase(n->id);
     n = nullptr;
   }
   if (!n) n = &Create(o);
@@ -201,6 +217,7 @@ int DomView::Visit(GameObject* o, int parentId, int prevId) {
     n->opacity = opacity;
   }
   if (n->hasImage || n->hasText) UpdateGraphics(o, *n);
+  UpdateRole(o, *n);
   if (n->hasImage) {
     // A picture spanning the canvas reaches over the bars and insets, in the element's own units.
     Insets b;
@@ -251,6 +268,75 @@ void DomView::UpdateGraphics(GameObject* o, Node& n) {
       n.textKey = std::move(key);
     }
   }
+}
+
+void DomView::UpdateRole(GameObject* o, Node& n) {
+  // 1 a button, 2 a dialog, 3 a described picture, 4 a button whose element holds other buttons
+  // (its role goes on an element of its own, as a button may not contain another), 5 a dialog that
+  // is a button too (a view that a tap hurries on; the button gets an element of its own).
+  int role = 0;
+  std::string name, desc;
+  auto* d = o->GetComponent<Dialog>();
+  if (controls_.count(o) && d) {
+    role = 5;
+    name = DialogTitle(*d);
+    desc = DialogDescription(*d);
+  } else if (controls_.count(o)) {
+    role = holders_.count(o) ? 4 : 1;
+    name = AccessibleName(o);
+  } else if (d) {
+    role = 2;
+    name = DialogTitle(*d);
+    desc = DialogDescription(*d);
+  } else if (!o->describe.empty()) {
+    bool inControl = false;
+    for (GameObject* g = o->parent(); g && !inControl; g = g->parent()) inControl = Scene::HasTapHandler(g);
+    if (!inControl) role = 3, name = o->describe;
+  }
+  std::string key = std::to_string(role) + '\x1e' + name + '\x1e' + desc;
+  if (key != n.roleKey) {
+    hd_role(n.id, role, name.c_str(), desc.c_str());
+    n.roleKey = std::move(key);
+  }
+  bool inert = covered_.count(o) != 0;
+  if (inert != n.inert) {
+    hd_inert(n.id, inert);
+    n.inert = inert;
+  }
+}
+
+void DomView::FocusDialog() {
+  Dialog* d = TopDialog(scene_, covered_);
+  GameObject* top = d ? d->gameObject : nullptr;
+  std::string key = d ? DialogTitle(*d) + '\x1e' + DialogDescription(*d) : std::string();
+  if (top == dialog_ && key == dialogKey_) return;
+  dialog_ = top;
+  dialogKey_ = key;
+  if (!top) return;
+  // A dialog that opens (or shows new words) takes the page's focus, so a screen reader announces
+  // its title and description; a control inside it that already has the focus keeps it.
+  for (GameObject* g = scene_.Focused(); g; g = g->parent())
+    if (g == top) return;
+  if (int id = ElementOf(top)) {
+    scene_.SetFocus(nullptr);
+    hd_focus_dialog(id);
+    dialogFocused_ = true;
+  }
+}
+
+bool DomView::FocusIntoDialog(int step) {
+  if (!dialogFocused_ || !dialog_ || scene_.Focused()) return false;
+  std::vector<GameObject*> inside;
+  for (GameObject* c : scene_.FocusOrder())
+    for (GameObject* g = c; g; g = g->parent())
+      if (g == dialog_) {
+        inside.push_back(c);
+        break;
+      }
+  if (inside.empty()) return false;
+  scene_.SetFocus(step > 0 ? inside.front() : inside.back());
+  Scene::Touch();
+  return true;
 }
 
 namespace {

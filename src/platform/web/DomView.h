@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
@@ -29,6 +30,14 @@ class DomView {
     auto it = nodes_.find(o);
     return it == nodes_.end() ? 0 : it->second.id;
   }
+  // The object an element stands for; null when the element is gone.
+  GameObject* ObjectOf(int id) const {
+    auto it = objects_.find(id);
+    return it == objects_.end() ? nullptr : it->second;
+  }
+  // The keyboard moves on from the open dialog (which holds the page's focus while no control
+  // does): the focus goes to its first control (step > 0) or its last. False when that does not apply.
+  bool FocusIntoDialog(int step);
 
  private:
   struct Node {
@@ -42,6 +51,9 @@ class DomView {
     bool boxSet = false;
     float bleed[4] = {};
     std::string imageKey, textKey;
+    // What assistive technology was last told: a button, a dialog or a described picture, and its words.
+    std::string roleKey;
+    bool inert = false;
   };
   struct Live {
     GameObject* root;
@@ -53,6 +65,8 @@ class DomView {
   int Visit(GameObject* o, int parentId, int prevId);
   void MarkSeen(GameObject* o);
   void UpdateGraphics(GameObject* o, Node& n);
+  void UpdateRole(GameObject* o, Node& n);
+  void FocusDialog();
   void Announce();
   Node& Create(GameObject* o);
 
@@ -64,6 +78,13 @@ class DomView {
   uint32_t pass_ = 0;
   int nextId_ = 1;
   int focusId_ = 0;  // the element wearing the keyboard's ring
+  std::unordered_map<int, GameObject*> objects_;
+  // Worked out once per pass: the controls the keyboard reaches, those of them holding another, the
+  // covered layers, and the dialog on top (with its words, to see it change).
+  std::unordered_set<const GameObject*> controls_, holders_, covered_;
+  GameObject* dialog_ = nullptr;
+  std::string dialogKey_;
+  bool dialogFocused_ = false;  // the page's focus is on the dialog rather than on a control
 };
 
 }  // namespace web

@@ -152,5 +152,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE int hd_random_draw(int seed, int a, int b, int i
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hd_key(const char* name) {
-  if (g_scene && name) plat::Input::PressKey(name);
+  if (!g_scene || !name) return;
+  // From an open dialog that holds the page's focus, the keyboard goes into it first.
+  std::string key = name;
+  int step = key == "Tab" || key == "Down" || key == "Right"      ? 1
+             : key == "Shift+Tab" || key == "Up" || key == "Left" ? -1
+                                                                  : 0;
+  if (step && plat::web::g_view && plat::web::g_view->FocusIntoDialog(step)) return;
+  plat::Input::PressKey(name);
+}
+
+// Assistive technology moved the page's focus to a control's element: the game's focus follows.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_focus_control(int id) {
+  if (!g_scene || !plat::web::g_view) return;
+  plat::GameObject* o = plat::web::g_view->ObjectOf(id);
+  if (o && g_scene->TakesInput(o) && g_scene->Focused() != o) {
+    g_scene->SetFocus(o);
+    plat::Scene::Touch();
+  }
+}
+
+// Assistive technology pressed a control's element (a click on it, not a pointer on the screen):
+// the control is tapped, through the same dispatch as the keyboard's Enter.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_press(int id) {
+  if (!g_scene || !plat::web::g_view) return;
+  plat::GameObject* o = plat::web::g_view->ObjectOf(id);
+  if (!o || !g_scene->TakesInput(o)) return;
+  g_scene->SetFocus(o);
+  g_scene->DispatchTap(o);
+  plat::Scene::Touch();
 }

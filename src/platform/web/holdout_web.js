@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
     audio: [],          // source id -> {el, url, wanted, held, node, gain}
     audioContext: null, // made with the first sound; resumed by the first gesture
     paused: false,      // the page is hidden: sounds are held
+    syncing: false,     // the page itself is moving the focus: no echo back to the game
     blocked: [],        // loop sources the autoplay policy refused before the first gesture
     unlocked: false,
     design: function (e) {
@@ -64,6 +65,18 @@ mergeInto(LibraryManager.library, {
         if (a.el.loop && !HD.unlocked) HD.blocked.push(a);
         else if (!a.held) a.wanted = false;
       });
+      },
+    // The element that carries an object's button role: its own, or the one made for a holder of buttons.
+    roleEl: function (el) { return el._a || el; },
+    // The object's element behind a DOM element that assistive technology focused or pressed (0: none).
+    controlOf: function (t) {
+      if (!t || !t.classList) return 0;
+      if (t.classList.contains('a')) return t.parentNode._id || 0;
+      return t._id && t._role === 1 ? t._id : 0;
+    },
+    focusEl: function (el) {
+      HD.syncing = true;
+      try { el.focus({preventScroll: true}); } finally { HD.syncing = false; }
     },
     unlock: function () {
       if (HD.audioContext && HD.audioContext.state === 'suspended') HD.audioContext.resume();
@@ -109,6 +122,18 @@ mergeInto(LibraryManager.library, {
     target.addEventListener('pointercancel', function (e) { if (e.isPrimary) send(3, e); });
     target.addEventListener('pointerleave', function (e) { if (e.isPrimary && e.pointerType === 'mouse') send(3, e); });
     target.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    // A screen reader moves its focus to a control, or presses one (a click on the element itself: a
+    // pointer's click lands on the screen, as every scene element lets the pointer through).
+    HD.stage.addEventListener('focusin', function (e) {
+      var id = HD.controlOf(e.target);
+      if (id && !HD.syncing) Module._hd_focus_control(id);
+    });
+    HD.stage.addEventListener('click', function (e) {
+      var id = HD.controlOf(e.target);
+      if (!id) return;
+      e.preventDefault();
+      Module._hd_press(id);
+    });
     window.__holdoutControlAt = function (clientX, clientY) {
       var p = HD.design({clientX: clientX, clientY: clientY});
       var id = Module._hd_control_at(p[0], p[1]);
@@ -169,6 +194,7 @@ mergeInto(LibraryManager.library, {
     var el = document.createElement('div');
     el.className = 'o';
     el._g = 0;  // graphic nodes (picture, label) come first, child objects after them
+    el._id = id;
     HD.els[id] = el;
   },
 
@@ -188,12 +214,81 @@ mergeInto(LibraryManager.library, {
     delete HD.els[id];
   },
 
-  // The keyboard's ring moves to the element (0: to none).
+  // The keyboard's ring moves to the element (0: to none), and the page's focus with it.
   hd_focus__deps: ['$HD'],
   hd_focus: function (id) {
     if (HD.focused) HD.focused.classList.remove('focus');
     HD.focused = id ? HD.els[id] || null : null;
-    if (HD.focused) HD.focused.classList.add('focus');
+    if (HD.focused) {
+      HD.focused.classList.add('focus');
+      HD.focusEl(HD.roleEl(HD.focused));
+    }
+  },
+
+  // An opened dialog takes the page's focus, so a screen reader says its title and description.
+  hd_focus_dialog__deps: ['$HD'],
+  hd_focus_dialog: function (id) {
+    var el = HD.els[id];
+    if (el) HD.focusEl(el);
+  },
+
+  // What assistive technology is told of the element: role 0 nothing, 1 a button, 2 a dialog (name and
+  // description), 3 a picture with a name, 4 a button on an element of its own placed before the
+  // object's children (the object holds other buttons, and a button may not contain one), 5 a dialog
+  // that is also a button (a view a tap hurries on): the dialog on the element, the button on its own.
+  hd_role__deps: ['$HD'],
+  hd_role: function (id, role, name, desc) {
+    var el = HD.els[id], n = HD.str(name), d = HD.str(desc);
+    ['role', 'tabindex', 'aria-label', 'aria-describedby'].forEach(function (a) { el.removeAttribute(a); });
+    var own = role === 4 || role === 5, dialog = role === 2 || role === 5;
+    if (el._a && !own) { el.removeChild(el._a); el._a = null; el._g--; }
+    if (el._desc && !dialog) { el.removeChild(el._desc); el._desc = null; el._g--; }
+    el._role = role;
+    var target = el;
+    if (own) {
+      if (!el._a) {
+        el._a = document.createElement('div');
+        el._a.className = 'a';
+        el.insertBefore(el._a, el.childNodes[el._g] || null);
+        el._g++;
+      }
+      target = el._a;
+    }
+    if (role === 1 || own) {
+      target.setAttribute('role', 'button');
+      target.setAttribute('tabindex', '0');
+      if (n) target.setAttribute('aria-label', n);
+      else target.removeAttribute('aria-label');
+    }
+    if (dialog) {
+      el.setAttribute('role', 'dialog');
+      el.setAttribute('tabindex', '-1');
+      if (n) el.setAttribute('aria-label', n);
+      if (d) {
+        if (!el._desc) {
+          el._desc = document.createElement('div');
+          el._desc.id = 'hd-desc-' + id;
+          el._desc.hidden = true;
+          el.insertBefore(el._desc, el.firstChild);
+          el._g++;
+        }
+        el._desc.textContent = d;
+        el.setAttribute('aria-describedby', el._desc.id);
+      } else if (el._desc) {
+        el.removeChild(el._desc); el._desc = null; el._g--;
+      }
+    } else if (role === 3) {
+      el.setAttribute('role', 'img');
+      if (n) el.setAttribute('aria-label', n);
+    }
+  },
+
+  // Layers that no tap reaches leave the accessibility tree and the focus order.
+  hd_inert__deps: ['$HD'],
+  hd_inert: function (id, on) {
+    var el = HD.els[id];
+    if (on) el.setAttribute('inert', '');
+    else el.removeAttribute('inert');
   },
 
   hd_attr__deps: ['$HD'],
