@@ -28,8 +28,10 @@ echo "web tests: the browser's reduced-motion preference"
 node motion.mjs
 echo "web tests: volume through gain nodes, and a hidden page pausing the game"
 node pause.mjs
-echo "web tests: the screen tour at 390x844 and 360x640"
+echo "web tests: the screen tour at 390x844 and 360x640, with axe's accessibility checks"
 node tour.mjs
+echo "web tests: a whole day by keyboard, read through the accessibility tree"
+node reader.mjs
 echo "web tests: installed from a sub-folder of the host, then offline"
 node offline.mjs
 echo "web tests: a new version, offered between days"

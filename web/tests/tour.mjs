@@ -1,10 +1,12 @@
 // The browser's screen tour: the game's screens on phone-sized touch screens in chromium, checking
-// that a tapped control goes back to its size and that nothing is cut off by the window's edges.
+// that a tapped control goes back to its size, that nothing is cut off by the window's edges, and
+// that axe finds no serious or critical accessibility fault on any screen.
 // Problems are compared with web/tests/tour-known.txt as `holdout tour` does with its own list:
 // a new problem fails, and so does a listed one that no longer occurs.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { AxeBuilder } from '@axe-core/playwright';
 import { launch, root, serve } from './lib.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -98,6 +100,15 @@ async function clippedInPage() {
   return out;
 }
 
+// axe's serious and critical findings on the page as it stands, one line per rule and element.
+async function accessibility(page) {
+  const { violations } = await new AxeBuilder({ page }).analyze();
+  const out = [];
+  for (const v of violations.filter((x) => x.impact === 'serious' || x.impact === 'critical'))
+    for (const n of v.nodes) out.push(`accessibility ${v.id} on ${n.target.join(' ')} (${v.impact}: ${n.failureSummary.split('\n').slice(1).join(' ').trim()})`);
+  return out;
+}
+
 async function tourAt(browser, server, [w, h]) {
   const size = `${w}x${h}`;
   const problems = [];
@@ -161,6 +172,7 @@ async function tourAt(browser, server, [w, h]) {
           screen = step.slice(1);
           await still();
           for (const p of await page.evaluate(clippedInPage)) report(screen, p);
+          for (const p of await accessibility(page)) report(screen, p);
           mkdirSync(join(shotDir, 'tour', size), { recursive: true });
           writeFileSync(join(shotDir, 'tour', size, `${String(++count).padStart(2, '0')}-${screen.replace(/[^a-z0-9]+/gi, '-')}.png`),
             await page.screenshot());
