@@ -105,6 +105,17 @@ await phoneTest('web', async ({ page, context, url, step }) => {
   });
   assert.ok(titleTop >= 148 && titleTop <= 162, `the menu's title sits ${titleTop.toFixed(1)} below the top`);
 
+  step("Tab: the game's ring shows, drawn by the game, on the element that has the page's focus");
+  await page.keyboard.press('Tab');
+  const ring = await page.waitForFunction(() => {
+    const el = document.querySelector('#stage .o.focus');
+    if (!el) return false;
+    const s = getComputedStyle(el);
+    const owns = document.activeElement === el || el.contains(document.activeElement);
+    return [s.outlineStyle, s.outlineColor, owns];
+  }, null, { timeout: T }).then((h) => h.jsonValue());
+  assert.deepEqual(ring, ['solid', 'rgb(164, 22, 26)', true], 'the red ring on the focused control');
+
   step('story titles: broken as the engine breaks them, in a real bold face');
   await tapText('选择剧本');
   const titles = named('StorySelect').locator('[data-name="Title"] .t > div');

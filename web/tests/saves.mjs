@@ -101,6 +101,9 @@ try {
 
   step('the browser plays day 3 to its end and exports day 4');
   await tapText('继续');
+  // The day's first event opens a few frames after the tap.
+  await page.locator('#stage [data-name="ChoicePanel"] [data-name="ChoiceButton"]').filter({ visible: true }).first()
+    .waitFor({ timeout: T });
   assert.equal((await playOpenEvent(page, tap, T)).open, 0, "the day's first event was played");
   await tapText('结束这一天');
   await toast('已自动保存');
