@@ -374,7 +374,12 @@ class Bot {
       }
       Do({{"cmd", "call"}, {"target", {{"component", "OverDay"}}}, {"method", "OverThisDay"}, {"args", json::array()}});
       Advance(4.3);
-      st = State({"survivor", "views"});
+      st = State({"survivor", "views", "dayDisplay"});
+      // A death at the day end keeps the screen black while its note is read: the menu comes later.
+      if (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == "你没能幸存") {
+        Advance(3.5);
+        st = State({"survivor", "views"});
+      }
       if (HasView(st, "EndView") || HasView(st, "EndingView")) {
         out.survived = true;
         out.day = st["survivor"]["day"];
