@@ -79,6 +79,14 @@ TEST(Diary, KeepsEveryDaysLinesInOrderAcrossTheSave) {
   Write(g, "没来得及存下的一行。");
   LeaveAndContinue(g);
   EXPECT_EQ(Diary(g), expected);
+
+  // A save made after the day's entry was written (the developer key, a save reread) already holds
+  // it: reading it back shows the entry again without writing it into the diary twice.
+  ASSERT_TRUE(g.Cmd(R"({"cmd":"call","target":{"component":"SaveAndReload"},"method":"SaveData"})")["ok"].get<bool>());
+  ASSERT_TRUE(
+      g.Cmd(R"({"cmd":"call","target":{"component":"SaveAndReload"},"method":"ReloadData"})")["result"].get<bool>());
+  EXPECT_EQ(Diary(g), expected);
+  EXPECT_EQ(g.State()["journal"].size(), 1u) << "the entry is still on the journal page";
 }
 
 TEST(Diary, AnOlderSaveWithoutADiaryLoadsAndANewGameStartsAnEmptyOne) {

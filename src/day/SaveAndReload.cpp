@@ -684,7 +684,7 @@ void SaveAndReload::Restore(const Saved& s) {
   plat::Log("读档成功");
   if (record) {
     record->ClearAllRecord();
-    record->DisplayRecord();
+    record->RedisplayRecord();
   }
 }
 

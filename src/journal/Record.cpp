@@ -59,11 +59,13 @@ void Record::GenReord() {
   if (recordId != 0 && _loadRecordData->dbDictionary.at(recordId).repeatable == 0) repeatRecordIds.push_back(recordId);
 }
 
-void Record::DisplayRecord(const std::string& record) {
+void Record::DisplayRecord(const std::string& record, bool intoDiary) {
   if (Utf16Length(record) < 2) return;
   if (!_playerAttribute) TakeReferences();
-  diary.push_back({_playerAttribute ? _playerAttribute->day : 0, record});
-  if (diary.size() > kDiaryLimit) diary.erase(diary.begin(), diary.begin() + (diary.size() - kDiaryLimit));
+  if (intoDiary) {
+    diary.push_back({_playerAttribute ? _playerAttribute->day : 0, record});
+    if (diary.size() > kDiaryLimit) diary.erase(diary.begin(), diary.begin() + (diary.size() - kDiaryLimit));
+  }
   if (!RecordPrefab || !RecordContent) {
     plat::Log("record: no journal view or line template");
     return;
@@ -89,6 +91,17 @@ void Record::DisplayRecord() {
     return;
   }
   DisplayRecord(row->second.record);
+}
+
+void Record::RedisplayRecord() {
+  if (!_loadRecordData || !_playerAttribute) TakeReferences();
+  if (recordId == 0) return;
+  auto row = _loadRecordData->dbDictionary.find(recordId);
+  if (row == _loadRecordData->dbDictionary.end()) return DisplayRecord();  // logs the missing entry
+  const int day = _playerAttribute ? _playerAttribute->day : 0;
+  const bool kept = std::any_of(diary.begin(), diary.end(),
+                                [&](const DiaryLine& l) { return l.day == day && l.text == row->second.record; });
+  DisplayRecord(row->second.record, !kept);
 }
 
 void Record::ClearAllRecord() {

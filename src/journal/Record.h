@@ -39,9 +39,12 @@ class Record : public plat::Component {
   // The journal's weighted draw: no special weights; the first entry also takes r = 0.
   int GetRandomInListByWeight(const OrderedMap<int, int>& records);
   // Appends a line typed out over 3 s; texts shorter than 2 characters write nothing.
-  void DisplayRecord(const std::string& record);
+  void DisplayRecord(const std::string& record, bool intoDiary = true);
   // Appends the line of entry recordId.
   void DisplayRecord();
+  // The day's entry shown again for a restored game: into the diary only if the diary lacks it, as
+  // a game saved after its entry was written already holds it.
+  void RedisplayRecord();
   void ClearAllRecord();
 
  private:
