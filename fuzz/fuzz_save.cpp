@@ -6,6 +6,7 @@
 //   otherwise  the input is the save under "data", and what follows a line "#dataExtra",
 //              when there is one, is its companion under "dataExtra".
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -70,12 +71,19 @@ bool ReloadStored(SaveAndReload& sr, plat::PrefStore& store, std::string_view in
   store.Set("data", std::string(data));
   if (extra) store.Set("dataExtra", *extra);
   if (!sr.ReloadData()) return false;
-  // What the companion held is what the game now plays with.
+  // What the companion held is what the game now plays with; its diary may have gained the day's
+  // entry, which a save made at the day end is written before.
   SaveAndReload::Extra stored;
   std::string why;
-  if (extra && SaveAndReload::ExtraFromText(*extra, stored, why) &&
-      SaveAndReload::ExtraToText(sr.CollectExtra()) != SaveAndReload::ExtraToText(stored))
-    __builtin_trap();
+  if (extra && SaveAndReload::ExtraFromText(*extra, stored, why)) {
+    SaveAndReload::Extra now = sr.CollectExtra();
+    const size_t kept = stored.diary.size();
+    if (now.diary.size() < kept || now.diary.size() > kept + 1 ||
+        !std::equal(stored.diary.begin(), stored.diary.end(), now.diary.begin()))
+      __builtin_trap();
+    now.diary.resize(kept);
+    if (SaveAndReload::ExtraToText(now) != SaveAndReload::ExtraToText(stored)) __builtin_trap();
+  }
   return true;
 }
 
