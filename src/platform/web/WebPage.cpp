@@ -109,11 +109,13 @@ using plat::web::g_scene;
 
 // Pointer events from the page, in design units (y up): 0 down, 1 up, 2 move, 3 cancel; touch is a finger.
 // The scene keeps the hover and decides what a press and release tap, as on the desktop.
+// A tap's control runs at once, so the page shows what it opened before the next event comes:
+// until the next frame the page would show the old screen while taps already reach the new one.
 extern "C" EMSCRIPTEN_KEEPALIVE void hd_pointer(int kind, float x, float y, int touch) {
   if (!g_scene) return;
   using P = plat::Scene::PointerPhase;
   P phase = kind == 0 ? P::Down : kind == 1 ? P::Up : kind == 2 ? P::Move : P::Cancel;
-  g_scene->Pointer(phase, {x, y}, touch != 0);
+  if (g_scene->Pointer(phase, {x, y}, touch != 0) && plat::web::g_view) plat::web::g_view->Sync();
 }
 
 // The page was hidden (0) or shows again (1): hidden, no time passes and the sounds hold. The clock
