@@ -16,6 +16,7 @@
 #include "data/LoadEventData.h"
 #include "data/LoadPlayerData.h"
 #include "data/LoadRecordData.h"
+#include "events/Events.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -76,3 +77,16 @@ class TestGame {
 };
 
 inline std::string FixturePath(const std::string& rel) { return std::string(HOLDOUT_TEST_FIXTURES) + "/" + rel; }
+
+// Boots on a folder of fixture tables and begins day 1 as a new game does: random sickness off, the
+// game view over the menu, the day's board drawn and its first event entered.
+inline void BootFixtureDay(TestGame& g, const std::string& fixture = "dayend") {
+  g.Boot(FixturePath(fixture));
+  g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
+  g.scene().Find("Canvas/MenuView")->SetScale(0.f);
+  g.scene().Find("Canvas/GameView")->SetScale(1.f);
+  auto* ev = g.scene().FindComponent<Events>();
+  ev->GenEvents();
+  ev->GenFirstEvent();
+  ev->EnterEvent(ev->firstEventId);
+}

@@ -31,14 +31,7 @@ struct EndGame {
   // On an empty store in memory, or on a store file that may hold what an earlier run kept.
   explicit EndGame(const std::string& prefsFile = "") {
     g.opts.prefs = prefsFile;
-    g.Boot(FixturePath("dayend"));
-    g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
-    g.scene().Find("Canvas/MenuView")->SetScale(0.f);
-    g.scene().Find("Canvas/GameView")->SetScale(1.f);
-    auto* ev = g.scene().FindComponent<Events>();
-    ev->GenEvents();
-    ev->GenFirstEvent();
-    ev->EnterEvent(ev->firstEventId);
+    BootFixtureDay(g);
   }
   plat::GameObject* Obj(const char* path) { return g.scene().Find(path); }
   float ContinueScale() { return Obj("Canvas/EndView/Continue")->localScale().x; }

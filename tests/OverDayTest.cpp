@@ -31,16 +31,8 @@ const char* kThirstWarn = "再没有水喝我就要活不下去了！";
 struct DayGame {
   TestGame g;
   DayGame() {
-    g.Boot(FixturePath("dayend"));
-    SetOverDay({{"sickPro", 0}});
+    BootFixtureDay(g);
     g.Cmd(R"({"cmd":"call","target":{"component":"BGMController"},"method":"RefreshBGM","args":[2]})");
-    g.scene().Find("Canvas/MenuView")->SetScale(0.f);
-    g.scene().Find("Canvas/GameView")->SetScale(1.f);
-    // Day 1 as a new game begins it: the board, the first event, entered.
-    auto* ev = g.scene().FindComponent<Events>();
-    ev->GenEvents();
-    ev->GenFirstEvent();
-    ev->EnterEvent(ev->firstEventId);
   }
   PlayerAttribute& pa() { return PlayerAttribute::getInstance(); }
   void SetOverDay(const json& fields) {

@@ -45,17 +45,6 @@ void Pick(TestGame& g, const std::string& control) {
   MustTap(g, "Canvas/SettingsView/Close");
 }
 
-// A game on tables whose events change nothing, on day 1 with its first event entered.
-void StartDayGame(TestGame& g) {
-  g.Boot(FixturePath("dayend"));
-  g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
-  views::ShowGameView(g);
-  auto* ev = g.scene().FindComponent<Events>();
-  ev->GenEvents();
-  ev->GenFirstEvent();
-  ev->EnterEvent(ev->firstEventId);
-}
-
 }  // namespace
 
 TEST(TextSpeed, EachSpeedTypesALineInItsTime) {
@@ -147,7 +136,7 @@ TEST(ReducedMotion, TheDayEndIsShorterAndStillShowsItsDay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.motion);
     TestGame g;
-    StartDayGame(g);
+    BootFixtureDay(g);
     Call(g, "SettingsView", "SetMotion", {c.motion});
     Call(g, "OverDay", "OverThisDay", json::array());
     double t = 0;

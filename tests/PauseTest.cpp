@@ -20,15 +20,8 @@ namespace {
 struct DayEndGame {
   TestGame g;
   DayEndGame() {
-    g.Boot(FixturePath("dayend"));
-    g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
+    BootFixtureDay(g);
     g.Cmd(R"({"cmd":"call","target":{"component":"BGMController"},"method":"RefreshBGM","args":[2]})");
-    g.scene().Find("Canvas/MenuView")->SetScale(0.f);
-    g.scene().Find("Canvas/GameView")->SetScale(1.f);
-    auto* ev = g.scene().FindComponent<Events>();
-    ev->GenEvents();
-    ev->GenFirstEvent();
-    ev->EnterEvent(ev->firstEventId);
     json r = g.Cmd(R"({"cmd":"call","target":{"component":"OverDay"},"method":"OverThisDay"})");
     EXPECT_TRUE(r["ok"].get<bool>()) << r.dump();
   }

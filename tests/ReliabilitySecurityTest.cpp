@@ -297,16 +297,9 @@ TEST(ReliabilitySecurity, HostileSavesAreRefusedOrPlayedSafely) {
 
   TestGame g;
   g.opts.prefs = (dir / "prefs.db").string();
-  g.Boot(FixturePath("dayend"));
+  BootFixtureDay(g);
   plat::Scene& s = g.scene();
   auto* sr = s.FindWithTag("Canvas")->GetComponent<SaveAndReload>();
-  auto* ev = s.FindComponent<Events>();
-  s.Find("Canvas/MenuView")->SetScale(0.f);
-  s.Find("Canvas/GameView")->SetScale(1.f);
-  ev->GenEvents();
-  ev->GenFirstEvent();
-  ev->EnterEvent(ev->firstEventId);
-  g.Cmd(R"({"cmd":"set","target":{"component":"OverDay"},"fields":{"sickPro":0}})");
   g.Cmd(R"({"cmd":"call","target":{"component":"OverDay"},"method":"OverThisDay"})");
   g.Advance(4.5);
   const std::string base = *plat::Prefs::Get().Get("data");
