@@ -2,14 +2,22 @@
 #include "platform/sdl/Painter.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/LineBreak.h"
 #include "platform/Log.h"
@@ -64,7 +72,7 @@ std::string PickFont(const std::string& requested, std::string& error) {
     return {};
   }
   const std::string advice = ". Pass --font FILE (a TrueType/OpenType font with Chinese glyphs).";
-  TTF_Font* f = TTF_OpenFontIndex(font.c_str(), 16, 0);
+  TTF_Font* f = OpenFont(font, 16, 0);
   if (!f) {
     error = "holdout: " + font + " is not a font the game can read (" + TTF_GetError() + ")" + advice;
     return {};
@@ -94,12 +102,12 @@ long ChineseFace(const std::string& path) {
   static std::map<std::string, long> known;  // a screenshot opens the fonts anew each time
   if (auto it = known.find(path); it != known.end()) return it->second;
   long& found = known[path];
-  TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 12, 0);
+  TTF_Font* f = OpenFont(path, 12, 0);
   if (!f) return found = 0;
   long faces = TTF_FontFaces(f);
   TTF_CloseFont(f);
   for (long i = 0; i < faces && faces > 1; ++i) {
-    TTF_Font* face = TTF_OpenFontIndex(path.c_str(), 12, i);
+    TTF_Font* face = OpenFont(path, 12, i);
     if (!face) continue;
     const char* family = TTF_FontFaceFamilyName(face);
     bool sc = family && std::string(family).ends_with(" SC");
@@ -107,6 +115,127 @@ long ChineseFace(const std::string& path) {
     if (sc) return found = i;
   }
   return found = 0;
+}
+
+namespace {
+// A font file opened once for the whole run and read through a small cache of its blocks, shared by
+// every size and face opened from it. FreeType reads a few bytes at a time all over the file for
+// each glyph it measures or draws; through a stdio stream each of those reads was a seek and a
+// refill of the stream's buffer, and the same glyph was read again for every size.
+class FontFile {
+ public:
+  static FontFile* Open(const std::string& path) {
+    static std::map<std::string, std::unique_ptr<FontFile>> open;
+    auto it = open.find(path);
+    if (it == open.end()) {
+      std::unique_ptr<FontFile> f;
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        f.reset(new FontFile(fd, st.st_size));
+      else if (fd >= 0)
+        ::close(fd);
+      it = open.emplace(path, std::move(f)).first;
+    }
+    return it->second.get();
+  }
+  ~FontFile() { ::close(fd_); }
+  int64_t size() const { return size_; }
+
+  // Copies up to n bytes from offset at; the count copied (0 at the end or on a read error).
+  size_t Read(int64_t at, void* out, size_t n) {
+    size_t done = 0;
+    auto* dst = static_cast<uint8_t*>(out);
+    while (done < n && at < size_) {
+      const Block* b = Get(at / kBlock);
+      if (!b) break;
+      size_t off = static_cast<size_t>(at % kBlock);
+      if (off >= b->bytes.size()) break;
+      size_t take = std::min(n - done, b->bytes.size() - off);
+      std::memcpy(dst + done, b->bytes.data() + off, take);
+      done += take;
+      at += static_cast<int64_t>(take);
+    }
+    return done;
+  }
+
+ private:
+  static constexpr int64_t kBlock = 4096;
+  static constexpr size_t kBlocks = 64;  // 256 KiB: the glyphs of the labels being laid out and drawn
+  struct Block {
+    int64_t index;
+    std::vector<uint8_t> bytes;
+  };
+  FontFile(int fd, int64_t size) : fd_(fd), size_(size) {}
+
+  const Block* Get(int64_t index) {
+    if (auto it = where_.find(index); it != where_.end()) {
+      blocks_.splice(blocks_.begin(), blocks_, it->second);
+      return &*it->second;
+    }
+    Block b{index, std::vector<uint8_t>(static_cast<size_t>(std::min(kBlock, size_ - index * kBlock)))};
+    size_t got = 0;
+    while (got < b.bytes.size()) {
+      ssize_t r = ::pread(fd_, b.bytes.data() + got, b.bytes.size() - got, index * kBlock + static_cast<int64_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    if (got == 0) return nullptr;
+    b.bytes.resize(got);
+    if (blocks_.size() >= kBlocks) {
+      where_.erase(blocks_.back().index);
+      blocks_.pop_back();
+    }
+    blocks_.push_front(std::move(b));
+    where_[index] = blocks_.begin();
+    return &blocks_.front();
+  }
+
+  int fd_;
+  int64_t size_;
+  std::list<Block> blocks_;  // most recently used first
+  std::unordered_map<int64_t, std::list<Block>::iterator> where_;
+};
+
+// A stream over a FontFile with a place of its own, for one opened face.
+SDL_RWops* FontStream(FontFile* file) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = file;
+  rw->hidden.unknown.data2 = new int64_t(0);
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<FontFile*>(c->hidden.unknown.data1)->size(); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    auto* file = static_cast<FontFile*>(c->hidden.unknown.data1);
+    auto& pos = *static_cast<int64_t*>(c->hidden.unknown.data2);
+    int64_t to = whence == RW_SEEK_SET ? offset : whence == RW_SEEK_CUR ? pos + offset : file->size() + offset;
+    if (to < 0) return SDL_SetError("font: seek before the start of the file");
+    return pos = to;
+  };
+  rw->read = [](SDL_RWops* c, void* out, size_t size, size_t count) -> size_t {
+    if (size == 0 || count == 0) return 0;
+    auto* file = static_cast<FontFile*>(c->hidden.unknown.data1);
+    auto& pos = *static_cast<int64_t*>(c->hidden.unknown.data2);
+    size_t got = file->Read(pos, out, size * count);
+    pos += static_cast<int64_t>(got);
+    return got / size;
+  };
+  rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+  rw->close = [](SDL_RWops* c) -> int {
+    delete static_cast<int64_t*>(c->hidden.unknown.data2);
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+}  // namespace
+
+TTF_Font* OpenFont(const std::string& path, int px, long face) {
+  FontFile* file = FontFile::Open(path);
+  SDL_RWops* rw = file ? FontStream(file) : nullptr;
+  if (!rw) return TTF_OpenFontIndex(path.c_str(), px, face);
+  return TTF_OpenFontIndexRW(rw, 1, px, face);
 }
 
 Fonts::Fonts(std::string path) : path_(std::move(path)), boldPath_(BoldCompanion(path_)) {
@@ -132,7 +261,7 @@ TTF_Font* Fonts::Get(int px, int style) {
   // renderer thicken the regular strokes (which fills the small counters of dense characters).
   bool realBold = (style & TTF_STYLE_BOLD) && !boldPath_.empty();
   const std::string& file = realBold ? boldPath_ : path_;
-  TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, realBold ? boldIndex_ : index_);
+  TTF_Font* f = OpenFont(file, px, realBold ? boldIndex_ : index_);
   if (!f) {
     static bool told = false;
     if (!told) Log("font: cannot open " + file + ": " + TTF_GetError());

@@ -46,6 +46,9 @@ std::string BoldCompanion(const std::string& regular);
 // Noto CJK collections put Japanese first, whose forms of some characters differ), else the first.
 long ChineseFace(const std::string& path);
 
+// A face of a font file at a pixel size, read from the file mapped into memory once per run.
+TTF_Font* OpenFont(const std::string& path, int px, long face);
+
 // Font faces opened per pixel size and style. Bold text uses the family's bold file when it has
 // one (BoldCompanion), else the regular face emboldened by the renderer.
 class Fonts {
