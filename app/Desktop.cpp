@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 #include "platform/Tween.h"
+#include "platform/sdl/CookedPicture.h"
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPointer.h"
@@ -74,6 +76,21 @@ bool RenderToPng(Scene& scene, const std::string& font, const std::string& file,
   }
   SDL_FreeSurface(surf);
   return ok;
+}
+
+// The drawings cooked when the game was built: beside the binary in the build tree, under the
+// data folder once installed. Without them every drawing is rasterised, as it looks the same.
+void UseCookedPictures() {
+  char* base = SDL_GetBasePath();
+  if (!base) return;
+  const std::filesystem::path exe = base;
+  SDL_free(base);
+  std::error_code ec;
+  for (const auto& dir : {exe / "cooked", (exe / ".." / "share" / "holdout-cooked").lexically_normal()})
+    if (std::filesystem::is_directory(dir, ec)) {
+      SetCookedDir(dir);
+      return;
+    }
 }
 
 void UseOffscreenSoftware() {
@@ -291,6 +308,7 @@ bool CheckFontOption(const std::string& fontOption, std::string& error) {
 
 void InstallTourRenderer() {
   UseOffscreenSoftware();
+  UseCookedPictures();
   SetTourRenderer([](Scene& scene, const std::string& file, std::vector<TourLabel>& labels, std::string& err) {
     std::string font = PickFont("", err);
     if (font.empty()) return false;
@@ -304,6 +322,7 @@ void InstallTourRenderer() {
 
 int RunScreenshot(GameOptions opts) {
   UseOffscreenSoftware();
+  UseCookedPictures();
   std::string err;
   std::string font = PickFont(opts.font, err);
   if (font.empty()) {
@@ -364,6 +383,7 @@ int RunDesktop(GameOptions opts) {
     SDL_Quit();
     return 2;
   }
+  UseCookedPictures();
   if (!InitText(err)) {
     std::cerr << "holdout: " << err << '\n';
     return 1;

@@ -11,6 +11,9 @@ target_compile_definitions(holdout_app PRIVATE HOLDOUT_BUILD_DIR="${CMAKE_BINARY
 
 install(TARGETS holdout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/holdout)
+if(HOLDOUT_HAVE_SDL)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/cooked/ DESTINATION ${CMAKE_INSTALL_DATADIR}/holdout-cooked)
+endif()
 
 set(HOLDOUT_LINUX ${CMAKE_SOURCE_DIR}/packaging/linux)
 configure_file(${HOLDOUT_LINUX}/${HOLDOUT_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${HOLDOUT_APP_ID}.metainfo.xml

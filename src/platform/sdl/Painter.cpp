@@ -25,6 +25,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
+#include "platform/sdl/CookedPicture.h"
 
 namespace plat::sdl {
 
@@ -895,6 +896,8 @@ SDL_Surface* LoadSvg(const std::string& text, int w, int h) {
   return s;
 }
 
+}  // namespace
+
 // Large drawings (full-screen backgrounds) are rasterised in horizontal bands on several
 // threads: one band is a view box of a few rows, so the bands join without seams.
 SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
@@ -935,7 +938,6 @@ SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
   if (out) SDL_FreeSurface(out);
   return LoadSvg(text, w, h);  // something in the drawing defeats banding: do it whole
 }
-}  // namespace
 
 const std::optional<std::filesystem::path>& Painter::PictureFile(const std::string& path) {
   auto it = files_.find(path);
@@ -1005,8 +1007,8 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   if (!svg)
     w = h = 0;
   else if (w > 0 && h > 0) {
-    w = (w + 3) / 4 * 4;
-    h = (h + 3) / 4 * 4;
+    w = PictureStep(w);
+    h = PictureStep(h);
   }
   auto key = std::make_tuple(path, w, h);
   if (auto* e = pictures_.Find(key, frame_)) {
@@ -1021,7 +1023,10 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   if (bytes) why = PictureRefusal(*file, *bytes);
   if (bytes && why.empty()) {
     if (svg) {
-      surf = RasteriseSvg(*bytes, w, h);
+      // Drawn at the size it was cooked at when the game was built: the pixels are in the build.
+      if (w > 0 && h > 0 && !CookedDir().empty())
+        surf = ReadCooked(CookedFile(CookedDir(), path, w, h), DrawingHash(*bytes));
+      if (!surf) surf = RasteriseSvg(*bytes, w, h);
     } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
       surf = IMG_LoadTyped_RW(rw, 1, "PNG");
     }
