@@ -33,7 +33,7 @@ int main() {
   plat::SetLogEcho(true);  // the console
   web::InitPage();
   GameOptions opts;
-  opts.assets = "assets";  // the packed tables and scene, with stand-ins for the fetched pictures and sounds
+  opts.assets = "assets";  // the packed tables and scene; the fetched pictures and sounds are listed
   bool dev = false;
   web::QueryParam("dev", &dev);
   opts.dev = dev;
@@ -47,7 +47,7 @@ int main() {
     std::string err;
     if (!ParseOptions({"--seed", seed}, opts, err)) plat::Log("holdout: " + err);
   }
-  if (!web::AddStandIns("assets", "web-files.txt"))
+  if (!web::KnowPageFiles("assets", "web-files.txt"))
     plat::Log("holdout: no list of the page's pictures and sounds; they will be reported missing");
   plat::Prefs::Use(web::OpenLocalStoragePrefs("holdout:"));
   plat::SaveFiles::Use(web::BrowserSaveFiles());

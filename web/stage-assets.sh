@@ -1,16 +1,20 @@
 #!/bin/sh
 # Lays out the web page's files: the tables, scene and templates go into the package the page
-# preloads (pack/); pictures and sounds are copied beside the page for the browser to fetch,
-# and listed in pack/assets/web-files.txt so the game finds them.
+# preloads (pack/); pictures and sounds are copied beside the page for the browser to fetch.
+# pack/assets/web-files.txt lists every file of both, so the game finds them without looking.
 set -eu
 src=$1 out=$2 page=$3
 rm -rf "$out/pack" "$out/assets"
 mkdir -p "$out/pack/assets" "$out/assets"
 cd "$src"
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
 find . -type f \( -name '*.csv' -o -name '*.json' -o -name '*.txt' \) | sort | while read -r f; do
   mkdir -p "$out/pack/assets/$(dirname "$f")"
   cp "$f" "$out/pack/assets/$f"
-done
+  echo "${f#./}"
+done > "$list"
+echo web-files.txt >> "$list"
 find . -type f \( -name '*.svg' -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' \) | sort | while read -r f; do
   mkdir -p "$out/assets/$(dirname "$f")"
   if [ "${f##*.}" = svg ] && ! grep -q preserveAspectRatio "$f"; then
@@ -21,5 +25,6 @@ find . -type f \( -name '*.svg' -o -name '*.png' -o -name '*.ogg' -o -name '*.wa
     cp "$f" "$out/assets/$f"
   fi
   echo "${f#./}"
-done > "$out/pack/assets/web-files.txt"
+done >> "$list"
+cp "$list" "$out/pack/assets/web-files.txt"
 cp "$page" "$out/index.html"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 #include "platform/Log.h"
 
@@ -13,7 +14,25 @@ namespace fs = std::filesystem;
 namespace {
 fs::path g_root = "assets";
 fs::path g_data;
+std::unordered_set<std::string> g_known;  // the assets folder's files, when told (KnowFiles)
+
+// The path inside the assets folder ("" for the folder itself), when it lies there by its name
+// alone; else nothing.
+std::optional<std::string> InsideRoot(const fs::path& p) {
+  std::string root = g_root.lexically_normal().generic_string(), f = p.lexically_normal().generic_string();
+  if (!root.empty() && root.back() == '/') root.pop_back();
+  if (!f.empty() && f.back() == '/') f.pop_back();
+  if (root.empty() || f.compare(0, root.size(), root) != 0) return std::nullopt;
+  if (f.size() == root.size()) return std::string();
+  if (f[root.size()] != '/') return std::nullopt;
+  return f.substr(root.size() + 1);
+}
 }  // namespace
+
+void Resources::KnowFiles(std::vector<std::string> files) {
+  g_known.clear();
+  for (auto& f : files) g_known.insert(std::move(f));
+}
 
 void Resources::SetRoot(const fs::path& assets) { g_root = assets; }
 const fs::path& Resources::Root() { return g_root; }
@@ -72,6 +91,11 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
     candidates.push_back(c);
   }
   candidates.push_back(base);
+  if (!g_known.empty() && InsideRoot(folder)) {
+    for (const fs::path& c : candidates)
+      if (auto rel = InsideRoot(c); rel && g_known.count(*rel)) return c;
+    return std::nullopt;
+  }
   std::error_code ec;
   for (const fs::path& c : candidates) {
     fs::file_status link = fs::symlink_status(c, ec);

@@ -22,6 +22,12 @@ class Resources {
   static void SetDataDir(const std::filesystem::path& dir);
   static const std::filesystem::path& DataDir();
 
+  // The assets folder holds exactly these files (paths relative to it, '/' between folders) and
+  // no links, as a packed folder does: look-ups under it answer from the list and ask the file
+  // system nothing. Files named here need not be there at all (the browser fetches them). An
+  // empty list goes back to asking the file system.
+  static void KnowFiles(std::vector<std::string> files);
+
   // True when the path is relative and stays inside the folder it names.
   static bool IsSafePath(const std::string& resPath);
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -63,18 +63,19 @@ void InitPage() {
   FitStage();
 }
 
-bool AddStandIns(const std::string& assetsDir, const std::string& listFile) {
-  namespace fs = std::filesystem;
-  std::ifstream list(fs::path(assetsDir) / listFile);
-  if (!list) return false;
-  std::string line;
-  std::error_code ec;
-  while (std::getline(list, line)) {
-    if (line.empty() || !Resources::IsSafePath(line)) continue;
-    fs::path p = fs::path(assetsDir) / line;
-    fs::create_directories(p.parent_path(), ec);
-    std::ofstream(p, std::ios::binary | std::ios::app);
+bool KnowPageFiles(const std::string& assetsDir, const std::string& listFile) {
+  auto text = ReadFile(std::filesystem::path(assetsDir) / listFile);
+  if (!text) return false;
+  std::vector<std::string> files;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(start, end - start);
+    if (!line.empty() && Resources::IsSafePath(line)) files.push_back(std::move(line));
+    start = end + 1;
   }
+  Resources::KnowFiles(std::move(files));
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The web page around the scene: the frame loop on requestAnimationFrame, pointer and key input, asset stand-ins.
+// The web page around the scene: the frame loop on requestAnimationFrame, pointer and key input, the list of the page's
+// files.
 #pragma once
 #include <string>
 
@@ -17,10 +18,11 @@ struct Screen {
   Insets safe;
 };
 Screen ReadScreen();
-// Pictures and sounds stay files the browser fetches; the virtual file system gets an empty
-// stand-in for each path listed (one per line, relative to the assets folder), so resource
-// lookups find them. False when the list cannot be read.
-bool AddStandIns(const std::string& assetsDir, const std::string& listFile);
+// The list of every file of the page's assets folder (one per line, relative to it): the preloaded
+// package's and the pictures and sounds the browser fetches, which the virtual file system does not
+// hold. Resource look-ups answer from it (Resources::KnowFiles) without asking the file system.
+// False when the list cannot be read.
+bool KnowPageFiles(const std::string& assetsDir, const std::string& listFile);
 // Draws the first frame now, then runs one frame per animation frame of the browser. Returns at once;
 // the scene and the view must live as long as the page.
 void RunPage(Scene& scene, DomView& view);
