@@ -13,7 +13,7 @@ function files(dir) {
     return statSync(p).isDirectory() ? files(p) : [p];
   });
 }
-const shipped = files(root).filter((p) => !/\/(pack|shots|CMakeFiles|json-include)\//.test(p) &&
+const shipped = files(root).filter((p) => !/\/(pack|shots|bench|CMakeFiles|json-include)\//.test(p) &&
   /\.(html|js|wasm|data|svg|png|ogg|wav)$/.test(p));
 const kinds = { '.wasm': 'wasm', '.js': 'JavaScript', '.html': 'page', '.data': 'tables + scene (preloaded)',
                 '.svg': 'pictures', '.png': 'pictures', '.ogg': 'sounds', '.wav': 'sounds' };
