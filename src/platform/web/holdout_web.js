@@ -12,10 +12,12 @@ mergeInto(LibraryManager.library, {
     height: 1280,       // the canvas's height, design units
     live: [],           // live regions by index: [journal log, toast status]
     focused: null,      // the element wearing the keyboard's ring
-    audio: [],          // source id -> {el, url, wanted, held, node, gain}
-    audioContext: null, // made with the first sound; resumed by the first gesture
+    audio: [],          // source id -> {el, url, wanted, held, node, gain, level}
+    audioContext: null, // made by the first gesture (none can sound before it), then each source routed
     paused: false,      // the page is hidden: sounds are held
     syncing: false,     // the page itself is moving the focus: no echo back to the game
+    painted: false,     // the first frame has been painted
+    pendingDialog: null,  // the dialog that takes the focus once it has
     blocked: [],        // loop sources the autoplay policy refused before the first gesture
     unlocked: false,
     design: function (e) {
@@ -40,21 +42,25 @@ mergeInto(LibraryManager.library, {
       return '#' + m[1];
     },
     // The element's sound through its own gain node; without Web Audio, the element's volume does.
+    // Sources made before the first gesture are routed by it: making the context costs the page's
+    // start more than anything else it does, and the browser lets nothing sound before then.
     route: function (a) {
       var Ctx = window.AudioContext || window.webkitAudioContext;
-      if (!Ctx) return;
+      if (!Ctx || !HD.unlocked || a.gain) return;
       try {
         if (!HD.audioContext) HD.audioContext = new Ctx();
         a.node = HD.audioContext.createMediaElementSource(a.el);
         a.gain = HD.audioContext.createGain();
         a.node.connect(a.gain);
         a.gain.connect(HD.audioContext.destination);
+        a.el.volume = 1;
+        a.gain.gain.value = a.level;
       } catch (e) {
         a.node = a.gain = null;
       }
     },
     volume: function (a, v) {
-      v = Math.max(0, Math.min(1, v));
+      a.level = v = Math.max(0, Math.min(1, v));
       if (a.gain) a.gain.gain.value = v;
       else a.el.volume = v;
     },
@@ -82,6 +88,7 @@ mergeInto(LibraryManager.library, {
       if (HD.audioContext && HD.audioContext.state === 'suspended') HD.audioContext.resume();
       if (HD.unlocked) return;
       HD.unlocked = true;
+      Object.keys(HD.audio).forEach(function (id) { HD.route(HD.audio[id]); });
       var waiting = HD.blocked;
       HD.blocked = [];
       waiting.forEach(function (a) { if (a.wanted) a.el.play().catch(function () {}); });
@@ -217,6 +224,7 @@ mergeInto(LibraryManager.library, {
   // The keyboard's ring moves to the element (0: to none), and the page's focus with it.
   hd_focus__deps: ['$HD'],
   hd_focus: function (id) {
+    if (id) HD.pendingDialog = null;  // a control took the focus from the dialog still waiting for it
     if (HD.focused) HD.focused.classList.remove('focus');
     HD.focused = id ? HD.els[id] || null : null;
     if (HD.focused) {
@@ -226,10 +234,14 @@ mergeInto(LibraryManager.library, {
   },
 
   // An opened dialog takes the page's focus, so a screen reader says its title and description.
+  // The menu's, on the first frame, takes it once that frame is painted: focusing makes the browser
+  // lay the whole page out at once, which would hold up the first paint.
   hd_focus_dialog__deps: ['$HD'],
   hd_focus_dialog: function (id) {
     var el = HD.els[id];
-    if (el) HD.focusEl(el);
+    if (!el) return;
+    if (HD.painted) HD.focusEl(el);
+    else HD.pendingDialog = el;
   },
 
   // What assistive technology is told of the element: role 0 nothing, 1 a button, 2 a dialog (name and
@@ -438,8 +450,8 @@ mergeInto(LibraryManager.library, {
       HD.measure = document.createElement('canvas').getContext('2d');
       HD.family = getComputedStyle(document.getElementById('stage')).fontFamily;
     }
-    var c = HD.measure;
-    c.font = (flags & 2 ? 'italic ' : '') + (flags & 1 ? 'bold ' : '') + size + 'px ' + HD.family;
+    var c = HD.measure, font = (flags & 2 ? 'italic ' : '') + (flags & 1 ? 'bold ' : '') + size + 'px ' + HD.family;
+    if (HD.measureFont !== font) c.font = HD.measureFont = font;  // setting a font parses it, even the same one
     return c.measureText(String.fromCodePoint(cp)).width;
   },
 
@@ -470,6 +482,12 @@ mergeInto(LibraryManager.library, {
     if (loading) loading.parentNode.removeChild(loading);
     requestAnimationFrame(function () {
       if (window.__holdoutFirstFrame === undefined) window.__holdoutFirstFrame = performance.now();
+      setTimeout(function () {
+        HD.painted = true;
+        var el = HD.pendingDialog;
+        HD.pendingDialog = null;
+        if (el && el.isConnected) HD.focusEl(el);
+      }, 0);
     });
   },
 
@@ -495,7 +513,7 @@ mergeInto(LibraryManager.library, {
   hd_audio_play: function (id, url, loop, volume) {
     var a = HD.audio[id];
     if (!a) {
-      a = HD.audio[id] = {el: new Audio(), url: '', wanted: false, held: false, node: null, gain: null};
+      a = HD.audio[id] = {el: new Audio(), url: '', wanted: false, held: false, node: null, gain: null, level: 1};
       a.el.preload = 'auto';
       a.el.addEventListener('ended', function () { a.wanted = false; });
       HD.route(a);
