@@ -27,6 +27,13 @@ std::optional<std::string> InsideRoot(const fs::path& p) {
   if (f[root.size()] != '/') return std::nullopt;
   return f.substr(root.size() + 1);
 }
+// Whether `file` is `root` or lies under it, both with their links followed.
+bool LiesUnder(const fs::path& root, const fs::path& file) {
+  auto r = root.begin(), f = file.begin();
+  for (; r != root.end(); ++r, ++f)
+    if (f == file.end() || *r != *f) return false;
+  return true;
+}
 }  // namespace
 
 void Resources::KnowFiles(std::vector<std::string> files) {
@@ -105,7 +112,8 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
       whyNot = fs::is_symlink(link) ? "its link leads nowhere (" + ec.message() + ")" : ec.message();
       return std::nullopt;
     }
-    if (!StaysInFolder(folder, real)) {
+    // `real` has its links followed already: only the folder's own need following.
+    if (!LiesUnder(fs::canonical(folder, ec), real) || ec) {
       whyNot = "a link leads out of " + folder.string();
       return std::nullopt;
     }
@@ -124,10 +132,7 @@ bool StaysInFolder(const fs::path& folder, const fs::path& file) {
   if (ec) return false;
   fs::path real = fs::weakly_canonical(file, ec);
   if (ec) return false;
-  auto r = root.begin(), f = real.begin();
-  for (; r != root.end(); ++r, ++f)
-    if (f == real.end() || *r != *f) return false;
-  return true;
+  return LiesUnder(root, real);
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& resPath) {
