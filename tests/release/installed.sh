@@ -12,7 +12,8 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" || f
 
 id=org.holdoutgame.Holdout
 for f in bin/holdout share/holdout/Scenes/main.json share/holdout/Data share/applications/$id.desktop \
-  share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
+  share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
+  share/holdout-cooked/Sprites/ui/paper_bg.720x1280.pic; do
   [ -e "$root/usr/$f" ] || fail "not installed: $f"
 done
 for s in 48 64 128 256 512; do
