@@ -97,7 +97,7 @@ SDL_Surface* ReadCooked(const fs::path& file, uint64_t hash) {
   if (!tight)
     for (uint32_t y = 0; y < hd.h; ++y)
       std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch,
-                  raw.data() + static_cast<size_t>(y) * hd.w * 4, hd.w * 4);
+                  raw.data() + static_cast<size_t>(y) * hd.w * 4, static_cast<size_t>(hd.w) * 4);
   return s;
 }
 
