@@ -244,13 +244,6 @@ void KeepWindowPlace(const std::optional<WindowPlace>& place) {
   Settings::Change(v);
 }
 
-bool Boot(Game& game, const GameOptions& opts, int& status) {
-  std::vector<std::string> msgs;
-  if (game.Boot(opts, msgs, status)) return true;
-  for (auto& m : msgs) std::cerr << m << '\n';
-  return false;
-}
-
 bool OpenScript(const std::string& file, std::ifstream& script) {
   if (file.empty()) return true;
   script.open(file);
@@ -343,7 +336,7 @@ int RunScreenshot(GameOptions opts) {
   if (!OpenScript(opts.driverScript, script)) return 2;
   Game game;
   int status = 0;
-  if (!Boot(game, opts, status)) return status;
+  if (!game.BootOrReport(opts, status)) return status;
   InstallScreenshotHook(font);
   // The frame is the desktop's: the settings view offers the window's fullscreen switch as a window does.
   Settings::SetFullscreenAvailable(true);
@@ -423,7 +416,7 @@ int RunDesktop(GameOptions opts) {
   if (audio.open()) Audio::SetBackend(&audio);
   int status = 0;
   Game game;
-  if (!Boot(game, opts, status)) {
+  if (!game.BootOrReport(opts, status)) {
     Audio::SetBackend(nullptr);
     SDL_DestroyRenderer(ren);
     SDL_DestroyWindow(win);

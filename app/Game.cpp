@@ -1,6 +1,7 @@
 // Booting the game and parsing the command line.
 #include "Game.h"
 
+#include <iostream>
 #include <random>
 
 #include "AssetsLookup.h"
@@ -92,6 +93,13 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
   }
   scene_->Tick(plat::headless::kStep);
   return true;
+}
+
+bool Game::BootOrReport(const GameOptions& options, int& exitStatus) {
+  std::vector<std::string> messages;
+  if (Boot(options, messages, exitStatus)) return true;
+  for (auto& m : messages) std::cerr << m << '\n';
+  return false;
 }
 
 bool ParseNumber(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& out) {

@@ -36,6 +36,9 @@ class Game {
   // runs its first frame. On failure returns false with the messages to print and the
   // exit status to use.
   bool Boot(const GameOptions& opts, std::vector<std::string>& messages, int& exitStatus);
+  // Boot for the commands: a failure's messages go to stderr, a line each, and the exit status
+  // to use is left in exitStatus.
+  bool BootOrReport(const GameOptions& opts, int& exitStatus);
   plat::Scene& scene() { return *scene_; }
   const GameOptions& options() const { return opts_; }
 

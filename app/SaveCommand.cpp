@@ -40,12 +40,7 @@ int RunSave(const std::vector<std::string>& args) {
   }
   // The checks a reload makes need the tables and the facilities of the scene.
   Game game;
-  std::vector<std::string> msgs;
-  int status = 0;
-  if (!game.Boot(opts, msgs, status)) {
-    for (auto& m : msgs) std::cerr << m << '\n';
-    return status;
-  }
+  if (int status = 0; !game.BootOrReport(opts, status)) return status;
   auto* canvas = game.scene().FindWithTag("Canvas");
   auto* sr = canvas ? canvas->GetComponent<SaveAndReload>() : nullptr;
   if (!sr) {

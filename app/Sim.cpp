@@ -672,12 +672,7 @@ int RunSim(const std::vector<std::string>& args) {
   opts.driver = true;
   opts.seed = seed;
   Game game;
-  std::vector<std::string> msgs;
-  int status = 0;
-  if (!game.Boot(opts, msgs, status)) {
-    for (auto& m : msgs) std::cerr << m << '\n';
-    return status;
-  }
+  if (int status = 0; !game.BootOrReport(opts, status)) return status;
   Driver driver(game.scene());
   plat::Rng rng(seed);
   std::unique_ptr<Watch> watch;

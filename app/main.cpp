@@ -64,12 +64,7 @@ int main(int argc, char** argv) {
     }
 #endif
     Game game;
-    std::vector<std::string> msgs;
-    int status = 0;
-    if (!game.Boot(opts, msgs, status)) {
-      for (auto& m : msgs) std::cerr << m << '\n';
-      return status;
-    }
+    if (int status = 0; !game.BootOrReport(opts, status)) return status;
 #ifdef HOLDOUT_HAVE_SDL
     desktop::InstallScreenshotHook(opts.font);
 #endif
