@@ -33,6 +33,8 @@ struct Probe : plat::Component {
   std::string label;
   int taps = 0, enters = 0, exits = 0;
   plat::GameObject* Other = nullptr;
+  plat::Vec3 at;
+  float speed = 0;
   void Awake() override { g_trace.push_back("awake " + label); }
   void OnPointerEnter() override { ++enters; }
   void OnPointerExit() override { ++exits; }
@@ -41,7 +43,9 @@ struct Probe : plat::Component {
   void Tap() { ++taps; }
   int Add(int a, int b) { return a + b; }
 };
-plat::Registrar<Probe> probeReg("Probe", {plat::Field("label", &Probe::label), plat::Field("Other", &Probe::Other)},
+plat::Registrar<Probe> probeReg("Probe",
+                                {plat::Field("label", &Probe::label), plat::Field("Other", &Probe::Other),
+                                 plat::Field("at", &Probe::at), plat::Field("speed", &Probe::speed)},
                                 {plat::Method("Tap", &Probe::Tap), plat::Method("Add", &Probe::Add)});
 
 // A loader the others read on creation: registered to awake before them.
@@ -80,10 +84,13 @@ std::vector<std::string> LoadScene(plat::Scene& s, const std::string& json) {
 
 }  // namespace
 
+// One designer's mistake per case. A typo in a number (1e400, a size of 1e30) is among them: refused
+// where it stands, it never reaches the layout as an infinity or a size no canvas has.
 TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
+  const std::string range = "number out of range (at most 1000000 either way): ";
   struct Case {
     const char* json;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {R"({"objects":[{"name":"A","components":{"Nope":{}}}]})", "test.json:1: A: Nope: unknown component"},
       {R"({"objects":[{"name":"A","components":{"Probe":{"lable":"x"}}}]})",
@@ -100,6 +107,22 @@ TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
       {R"({"objects":[{"name":"A","describe":["x"]}]})", "test.json:1: A: describe: expected a text"},
       {R"({"objects":[{"name":"P","children":[{"name":"A","onTap":{"call":"Probe.Add","args":[1]},"components":{"Probe":{}}}]}]})",
        "test.json:1: P/A: onTap: Probe.Add takes 2 argument(s), got 1"},
+      {R"({"objects":[{"name":"A","rect":{"size":[1e30, 10]}}]})", "test.json:1: A: rect.size: " + range + "1e+30"},
+      {R"({"objects":[{"name":"A","rect":{"pos":[0, -2000000]}}]})", "test.json:1: A: rect.pos: " + range + "-2e+06"},
+      {R"({"objects":[{"name":"A","scale":2e6}]})", "test.json:1: A: scale: " + range + "2e+06"},
+      {R"({"objects":[{"name":"A","scale":[1, 1, -1e9]}]})", "test.json:1: A: scale: " + range + "-1e+09"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"at":[0, 1e7]}}}]})",
+       "test.json:1: A: Probe.at: " + range + "1e+07"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"speed":1e39}}}]})",
+       "test.json:1: A: Probe.speed: number out of range: 1e+39"},
+      // Past what any number holds: the parser stops there, and the message still names the place.
+      {R"({"objects":[{"name":"P","children":[{"name":"A","rect":{"pos":[0, 1e400]}}]}]})",
+       "test.json:1: P/A: rect.pos: number out of range: 1e400"},
+      {R"({"objects":[{"name":"A","scale":-1e400}]})", "test.json:1: A: scale: number out of range: -1e400"},
+      {R"({"objects":[{"name":"A","components":{"Probe":{"at":[1e999, 0]}}}]})",
+       "test.json:1: A: Probe.at: number out of range: 1e999"},
+      {R"({"templates":{"Row":{"name":"Row","rect":{"size":[9e999, 1]}}},"objects":[]})",
+       "test.json:1: Row: rect.size: number out of range: 9e999"},
   };
   for (const auto& c : cases) {
     plat::Scene s;
@@ -107,6 +130,15 @@ TEST(SceneLoader, ReportsEveryErrorWithFileObjectAndKey) {
     ASSERT_EQ(errors.size(), 1u) << c.json;
     EXPECT_EQ(errors[0], c.expected);
   }
+}
+
+// The limits of the numbers the reader refuses are numbers it keeps.
+TEST(SceneLoader, KeepsNumbersAtTheirLimits) {
+  plat::Scene s;
+  EXPECT_TRUE(LoadScene(s, R"({"objects":[{"name":"A","scale":[1, 1e6, -1e6],"rect":{"size":[1000000, 0.5]},
+      "components":{"Probe":{"at":[-1e6, 1e6, 0], "speed":3e38}}}]})")
+                  .empty())
+      << "the limits themselves are kept";
 }
 
 TEST(SceneLoader, CommentsIncludesAndRelativeReferences) {
@@ -669,6 +701,30 @@ TEST(SceneLoader, ErrorsNameThePartFileAndTheLine) {
                         "Scenes/parts/Board.json:5: Root/Board: Probe.lable: unknown field",
                         "Scenes/parts/Board.json:9: Root/Board/Slot: rect.sise: unknown key",
                     }));
+}
+
+// A number no value holds stops the parser: the message still names the part file, its line and the
+// object under the one that includes it.
+TEST(SceneLoader, AnOverflowInAPartNamesItsLineAndObject) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("holdout-overflow-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Scenes" / "parts");
+  std::ofstream(dir / "Scenes" / "main.json") << R"({"objects": [
+  {"name": "Root", "children": [{"include": "Scenes/parts/Board"}]}]})";
+  std::ofstream(dir / "Scenes" / "parts" / "Board.json") << R"({"name": "Board", // the board
+ "children": [
+   {"name": "Slot",
+    "rect": {"pos": [0, 0],
+             "size": [1e400, 1]}}]})";
+  plat::Resources::SetRoot(dir);
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  auto errors = plat::SceneLoader::Load(s, "Scenes/main");
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+  fs::remove_all(dir);
+  EXPECT_EQ(
+      errors,
+      (std::vector<std::string>{"Scenes/parts/Board.json:5: Root/Board/Slot: rect.size: number out of range: 1e400"}));
 }
 
 TEST(JsonLines, EveryValueHasTheLineItStartsOn) {

@@ -1,6 +1,8 @@
 // Scene file loading: objects, includes, templates, component fields and tap bindings.
 #include "platform/SceneLoader.h"
 
+#include <algorithm>
+
 #include "platform/Component.h"
 #include "platform/JsonLines.h"
 #include "platform/Log.h"
@@ -41,6 +43,84 @@ std::string FileName(const std::string& resPath) {
   return resPath + ext;
 }
 
+// Reads a JSON text that the parser refused for a number too large, and keeps where that number
+// stands: the names of the scene objects it is inside, and the key it is given for, as the
+// loader's messages name them ("rect.size", "Component.field").
+struct OverflowWhere : nlohmann::json_sax<ojson> {
+  explicit OverflowWhere(bool topIsObject) : topIsObject_(topIsObject) {}
+  std::vector<std::string> objects;
+  std::string field;  // the key, as the messages write it
+  std::string token;
+  size_t at = 0;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t& s) override {
+    if (!frames_.empty() && frames_.back().object && frames_.back().sceneObject && frames_.back().key == "name")
+      frames_.back().name = s;
+    return Value();
+  }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& k) override {
+    frames_.back().key = k;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& last, const nlohmann::detail::exception&) override {
+    at = position;
+    token = last;
+    bool inside = false;  // past the innermost scene object
+    for (const Frame& f : frames_) {
+      if (f.sceneObject) {
+        objects.push_back(f.name.empty() ? "?" : f.name);
+        field.clear();
+        inside = true;
+      }
+      if (inside && f.object && f.key != "components") field += (field.empty() ? "" : ".") + f.key;
+    }
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool object = false;
+    bool sceneObject = false;
+    std::string key;   // objects: the key being read
+    std::string name;  // scene objects: their "name", once read
+    size_t index = 0;  // lists: the entry being read
+  };
+  bool Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return true;
+  }
+  bool Open(bool object) {
+    Frame f;
+    f.object = object;
+    if (object) {
+      const size_t n = frames_.size();
+      // The file's top, an entry of "objects" or "children", or a template named under "templates".
+      f.sceneObject = n == 0 ? topIsObject_
+                             : (!frames_[n - 1].object && n >= 2 &&
+                                (frames_[n - 2].key == "children" || (n == 2 && frames_[0].key == "objects"))) ||
+                                   (n == 2 && frames_[0].key == "templates" && frames_[1].object);
+    }
+    frames_.push_back(f);
+    return true;
+  }
+  bool Close() {
+    frames_.pop_back();
+    return Value();
+  }
+  bool topIsObject_;
+  std::vector<Frame> frames_;
+};
+
 class Builder {
  public:
   Builder(Scene& s, std::vector<std::string>& errors, SceneOrigins* origins = nullptr)
@@ -64,14 +144,31 @@ class Builder {
     return line > 0 ? file + ":" + std::to_string(line) : file;
   }
 
-  // Parses a JSON text (comments allowed) and keeps where its values are for the messages.
-  std::optional<ojson> ParseText(const std::string& text, const std::string& file) {
+  // Parses a JSON text (comments allowed) and keeps where its values are for the messages. The
+  // file's top is an object of the scene (under `parent`) when `topIsObject`.
+  std::optional<ojson> ParseText(const std::string& text, const std::string& file, GameObject* parent = nullptr,
+                                 bool topIsObject = false) {
     try {
       ojson j = ojson::parse(text, nullptr, true, true);
       lines_.emplace(file, JsonLines(text));
       return j;
     } catch (const std::exception& e) {
-      errors_.push_back(file + ": (top): json: " + e.what());
+      auto* overflow = dynamic_cast<const ojson::out_of_range*>(&e);
+      if (!overflow || overflow->id != 406) {
+        errors_.push_back(file + ": (top): json: " + e.what());
+        return std::nullopt;
+      }
+      // A number too large for any value (a typo such as 1e400) is refused by the parser itself:
+      // read the text again up to it, to name its line, object and key as the other errors do.
+      OverflowWhere where(topIsObject);
+      ojson::sax_parse(text, &where, ojson::input_format_t::json, true, true);
+      std::string path = parent ? PathOf(parent) : "";
+      for (const std::string& name : where.objects) path += (path.empty() ? "" : "/") + name;
+      errors_.push_back(
+          file + ":" +
+          std::to_string(1 + std::count(text.begin(), text.begin() + std::min(where.at, text.size()), '\n')) + ": " +
+          (path.empty() ? "(top)" : path) + ": " + (where.field.empty() ? "json" : where.field) +
+          ": number out of range: " + where.token);
       return std::nullopt;
     }
   }
@@ -85,13 +182,16 @@ class Builder {
       return std::nullopt;
     }
     file = FileName(resPath);
-    return ParseText(*text, file);
+    return ParseText(*text, file, at, true);
   }
 
-  static bool Vec2Of(const ojson& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+  // "" with the pair read, else what is wrong with it.
+  static std::string Vec2Of(const ojson& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return "expected [x, y]";
+    for (const auto& e : j)
+      if (std::string err = CheckGeometry(e.get<double>()); !err.empty()) return err;
     out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
+    return "";
   }
 
   void ReadRect(const ojson& r, GameObject* o, const std::string& file, const std::string& ptr) {
@@ -107,8 +207,8 @@ class Builder {
         }
         continue;
       }
-      if (!Vec2Of(it.value(), v)) {
-        Error(file, JsonLines::Child(ptr, k), o, "rect." + k, "expected [x, y]");
+      if (std::string err = Vec2Of(it.value(), v); !err.empty()) {
+        Error(file, JsonLines::Child(ptr, k), o, "rect." + k, err);
         continue;
       }
       if (k == "anchorMin")
@@ -242,12 +342,17 @@ class Builder {
         else
           Error(file, at, o, "active", "expected true or false");
       } else if (k == "scale") {
-        if (v.is_number())
-          o->SetScale(v.get<float>());
-        else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
-          o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
-        else
-          Error(file, at, o, "scale", "expected a number or [x, y, z]");
+        std::string err;
+        if (v.is_number()) {
+          if (err = CheckGeometry(v.get<double>()); err.empty()) o->SetScale(v.get<float>());
+        } else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
+          for (const auto& e : v)
+            if (err.empty()) err = CheckGeometry(e.get<double>());
+          if (err.empty()) o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+        } else {
+          err = "expected a number or [x, y, z]";
+        }
+        if (!err.empty()) Error(file, at, o, "scale", err);
       } else if (k == "rect") {
         ReadRect(v, o, file, at);
       } else if (k == "components") {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -100,6 +101,13 @@ bool JsonToInt(const json& j, int& out) {
   return true;
 }
 
+std::string CheckGeometry(double v) {
+  if (std::fabs(v) <= kGeometryLimit) return "";
+  std::ostringstream shown;
+  shown << v;
+  return "number out of range (at most " + std::to_string(static_cast<long>(kGeometryLimit)) +
+         " either way): " + shown.str();
+}
 std::string FromJsonValue(const json& j, int& out) {
   if (j.is_number_integer()) return JsonToInt(j, out) ? "" : "integer out of range: " + j.dump();
   if (j.is_number_float()) {
@@ -147,6 +155,8 @@ std::string FromJsonValue(const json& j, Vec3& out) {
   if (!j.is_array() || j.size() < 2 || j.size() > 3) return "expected [x, y] or [x, y, z]";
   for (auto& e : j)
     if (!e.is_number()) return "expected numbers";
+  for (auto& e : j)
+    if (std::string err = CheckGeometry(e.get<double>()); !err.empty()) return err;
   out = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.f};
   return "";
 }

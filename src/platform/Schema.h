@@ -111,6 +111,12 @@ std::string FromJsonValue(const json& j, std::string& out);
 std::string FromJsonValue(const json& j, std::vector<int>& out);
 std::string FromJsonValue(const json& j, std::vector<float>& out);
 std::string FromJsonValue(const json& j, std::vector<std::string>& out);
+// Positions, sizes and scales are canvas pixels and factors: a value past this either way is a
+// typo (1e30 for 30), refused before it reaches the layout. Other fractional fields need only fit
+// a float.
+constexpr double kGeometryLimit = 1e6;
+// "" for a finite number within kGeometryLimit, else what is wrong with it.
+std::string CheckGeometry(double v);
 std::string FromJsonValue(const json& j, Vec3& out);
 json ToJsonValue(int v);
 json ToJsonValue(float v);
