@@ -20,20 +20,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 settle=${IDLE_SETTLE:-3}
 span=${IDLE_SECONDS:-10}
-tmp=$(mktemp -d)
-xpid=""
-cleanup() {
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to the pipe.
-mkfifo "$tmp/dfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/dfd" >/dev/null 2>&1 &
-xpid=$!
-read -r num <"$tmp/dfd"
-export DISPLAY=":$num"
+. "$here/xvfb.inc"
 tck=$(getconf CLK_TCK)
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

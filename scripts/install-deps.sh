@@ -11,7 +11,7 @@
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config
-libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
+libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
 fonts-noto-cjk fonts-wqy-microhei time clang-format
 desktop-file-utils appstream

@@ -1,13 +1,19 @@
-// The SDL2_mixer audio backend: plays, restarts, delays, loops, stops, pauses, and ends one-shots.
+// The SDL2_mixer audio backend: plays, restarts, delays, loops, stops, pauses, and ends one-shots;
+// music streamed from its file.
 #ifdef HOLDOUT_HAVE_SDL
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Resources.h"
+#include "platform/sdl/MusicStream.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace {
@@ -81,6 +87,82 @@ TEST(SdlAudioTest, SourcesPlayLoopDelayStopAndOneShotsEnd) {
   EXPECT_FALSE(later.isPlaying);
   EXPECT_FALSE(shot.isPlaying);
 
+  plat::Audio::SetBackend(nullptr);
+}
+
+// A piece is decoded as the mixer asks for it, in the mixer's blocks: a looping one goes on from
+// its first sample at its end with no gap, one that does not loop turns to silence and says so.
+TEST(SdlAudioTest, MusicStreamsLoopWithoutAGapAndEnd) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::sdl::SdlAudio audio;  // opens the mixer the stream converts for
+  ASSERT_TRUE(audio.open());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  if (rate % 22050 != 0) GTEST_SKIP() << "the piece's length is a whole number of frames at 22050 Hz multiples";
+  const std::filesystem::path tone = HOLDOUT_TEST_FIXTURES "/render/Music/tone.ogg";   // 0.5 s, 22050 Hz, stereo
+  const size_t piece = static_cast<size_t>(rate / 2) * static_cast<size_t>(channels);  // samples in 0.5 s
+  auto read = [&](plat::sdl::MusicStream& s, size_t samples) {
+    std::vector<int16_t> out(samples);
+    const size_t block = 1024;  // bytes, as a mixer callback asks
+    for (size_t at = 0; at < samples; at += block / 2)
+      plat::sdl::MusicStream::Fill(0, out.data() + at, static_cast<int>(std::min(block, (samples - at) * 2)), &s);
+    return out;
+  };
+  std::string why;
+
+  auto looped = plat::sdl::MusicStream::Open(tone, true, why);
+  ASSERT_TRUE(looped) << why;
+  const std::vector<int16_t> loops = read(*looped, 3 * piece);
+  EXPECT_FALSE(looped->ended());
+  // No silent stretch anywhere after the first samples: the join is not a gap.
+  size_t quiet = 0, longest = 0;
+  for (size_t i = piece / 10; i < loops.size(); ++i) {
+    quiet = loops[i] == 0 ? quiet + 1 : 0;
+    longest = std::max(longest, quiet);
+  }
+  EXPECT_LT(longest, 16u) << "a run of silence in a looping piece";
+  // The second time round is the first again (away from the join, where the resampler's memory differs).
+  int worst = 0;
+  for (size_t i = piece / 10; i < piece * 9 / 10; ++i) worst = std::max(worst, std::abs(loops[i] - loops[piece + i]));
+  EXPECT_LE(worst, 2) << "the second loop does not repeat the first";
+
+  auto once = plat::sdl::MusicStream::Open(tone, false, why);
+  ASSERT_TRUE(once) << why;
+  const std::vector<int16_t> first = read(*once, piece * 9 / 10);
+  EXPECT_FALSE(once->ended()) << "still playing at 0.45 s";
+  const std::vector<int16_t> rest = read(*once, piece);
+  EXPECT_TRUE(once->ended());
+  for (size_t i = piece / 5; i < rest.size(); ++i) ASSERT_EQ(rest[i], 0) << "sound past the end, at sample " << i;
+
+  EXPECT_FALSE(plat::sdl::MusicStream::Open(HOLDOUT_TEST_FIXTURES "/render/Voices/beep.wav", true, why));
+  EXPECT_FALSE(why.empty());
+}
+
+// Through the backend, a streamed piece pauses with the rest, ends when a one-time piece ends, and
+// loops on otherwise.
+TEST(SdlAudioTest, StreamedMusicPausesEndsAndLoops) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::Resources::SetRoot(HOLDOUT_TEST_FIXTURES "/render");
+  plat::sdl::SdlAudio audio;
+  ASSERT_TRUE(audio.open());
+  plat::Audio::SetBackend(&audio);
+  plat::AudioSource once, looped;
+  once.clip = looped.clip = "Music/tone";  // 0.5 s
+  looped.loop = true;
+  once.Play();
+  looped.Play();
+  Pump(audio, 100);
+  plat::Audio::SetPaused(true);
+  Pump(audio, 800);
+  EXPECT_TRUE(once.isPlaying) << "held while paused";
+  plat::Audio::SetPaused(false);
+  Pump(audio, 1500);
+  EXPECT_FALSE(once.isPlaying) << "a one-time piece ends with its file";
+  EXPECT_TRUE(looped.isPlaying) << "a looping piece goes on";
+  looped.Stop();
+  EXPECT_FALSE(looped.isPlaying);
   plat::Audio::SetBackend(nullptr);
 }
 

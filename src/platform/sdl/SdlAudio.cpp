@@ -1,4 +1,5 @@
-// Audio sources through SDL2_mixer: clips decoded once, one mixer channel per sounding source.
+// Audio sources through SDL2_mixer: effects decoded once, music streamed from its file, one mixer
+// channel per sounding source.
 #include "platform/sdl/SdlAudio.h"
 
 #include <algorithm>
@@ -16,12 +17,16 @@ SdlAudio::SdlAudio() {
   }
   Mix_Init(MIX_INIT_OGG);
   Mix_AllocateChannels(32);
+  silence_.assign(4096, 0);  // whole frames of any output format; 0 is silence in signed samples
+  carrier_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
   open_ = true;
 }
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
+  streams_.clear();  // no channel reads them once halted
+  if (carrier_) Mix_FreeChunk(carrier_);
   for (auto& [k, c] : clips_)
     if (c) Mix_FreeChunk(c);
   Mix_CloseAudio();
@@ -47,23 +52,51 @@ Mix_Chunk* SdlAudio::Clip(const std::string& clip) {
   return chunk;
 }
 
+bool SdlAudio::PlayStreamed(AudioSource& src, int& channel) {
+  channel = -1;
+  if (!carrier_ || !Audio::IsMusic(src)) return false;
+  auto file = Resources::Resolve(src.clip, Resources::AudioExts());
+  if (!file || file->extension() != ".ogg") return false;
+  std::string why;
+  auto stream = MusicStream::Open(*file, src.loop, why);
+  if (!stream) {
+    Log("audio: cannot stream " + file->string() + ": " + why);
+    return false;
+  }
+  channel = Mix_PlayChannel(-1, carrier_, -1);
+  if (channel < 0) return true;  // every channel busy: nothing sounds, as for a clip
+  if (!Mix_RegisterEffect(channel, MusicStream::Fill, nullptr, stream.get())) {
+    Log(std::string("audio: cannot stream ") + file->string() + ": " + Mix_GetError());
+    Mix_HaltChannel(channel);
+    channel = -1;
+    return true;
+  }
+  streams_[&src] = std::move(stream);
+  return true;
+}
+
 void SdlAudio::Play(AudioSource& src) {
   if (!open_) return;
   Stop(src);  // playing again restarts
-  Mix_Chunk* chunk = src.clip.empty() ? nullptr : Clip(src.clip);
-  if (!chunk) {
-    if (!src.loop) src.isPlaying = false;  // a one-shot with nothing to play is over at once
-    return;
+  int ch = -1;
+  if (!PlayStreamed(src, ch)) {
+    Mix_Chunk* chunk = src.clip.empty() ? nullptr : Clip(src.clip);
+    if (!chunk) {
+      if (!src.loop) src.isPlaying = false;  // a one-shot with nothing to play is over at once
+      return;
+    }
+    ch = Mix_PlayChannel(-1, chunk, src.loop ? -1 : 0);
   }
-  int ch = Mix_PlayChannel(-1, chunk, src.loop ? -1 : 0);
   if (ch < 0) return;
   Mix_Volume(ch, MixerVolume(src));
   if (paused_) Mix_Pause(ch);
   // A reused channel no longer belongs to the source that had it.
   for (auto it = channels_.begin(); it != channels_.end();) {
-    if (it->second == ch) {
-      it->first->isPlaying = false;
-      it = channels_.erase(it);
+    if (it->second == ch && it->first != &src) {
+      AudioSource* other = it->first;
+      ++it;
+      other->isPlaying = false;
+      Release(*other);
     } else {
       ++it;
     }
@@ -72,13 +105,16 @@ void SdlAudio::Play(AudioSource& src) {
   src.isPlaying = true;
 }
 
+void SdlAudio::Release(AudioSource& src) {
+  channels_.erase(&src);
+  streams_.erase(&src);  // after its channel halted: the mixer no longer calls it
+}
+
 void SdlAudio::Stop(AudioSource& src) {
   if (!open_) return;
   auto it = channels_.find(&src);
-  if (it != channels_.end()) {
-    Mix_HaltChannel(it->second);
-    channels_.erase(it);
-  }
+  if (it != channels_.end()) Mix_HaltChannel(it->second);
+  Release(src);
 }
 
 void SdlAudio::Forget(AudioSource& src) { Stop(src); }
@@ -99,14 +135,18 @@ void SdlAudio::SetPaused(bool paused) {
 
 void SdlAudio::Update() {
   if (!open_) return;
-  // A paused channel still counts as playing: the source keeps its flag.
+  // A paused channel still counts as playing: the source keeps its flag. A streamed piece that
+  // does not loop ends when its file does (its channel loops the carrier until halted).
   for (auto it = channels_.begin(); it != channels_.end();) {
-    if (!Mix_Playing(it->second)) {
-      it->first->isPlaying = false;
-      it = channels_.erase(it);
-    } else {
-      ++it;
-    }
+    AudioSource* src = it->first;
+    const int ch = it->second;
+    ++it;
+    auto stream = streams_.find(src);
+    const bool over = stream != streams_.end() ? stream->second->ended() : !Mix_Playing(ch);
+    if (!over) continue;
+    if (stream != streams_.end()) Mix_HaltChannel(ch);
+    src->isPlaying = false;
+    Release(*src);
   }
 }
 

@@ -4,9 +4,12 @@
 #include <SDL_mixer.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Audio.h"
+#include "platform/sdl/MusicStream.h"
 
 namespace plat::sdl {
 
@@ -30,10 +33,20 @@ class SdlAudio : public AudioBackend {
 
  private:
   Mix_Chunk* Clip(const std::string& clip);
+  // Starts a music source from its file as a stream; false when the piece is no Ogg file that
+  // can be streamed (it is then played as a clip).
+  bool PlayStreamed(AudioSource& src, int& channel);
+  void Release(AudioSource& src);  // forgets the source's channel and stream
 
   bool open_ = false;
   std::map<std::string, Mix_Chunk*> clips_;  // null for clips that cannot be loaded
   std::map<AudioSource*, int> channels_;     // sources sounding now
+  // Music is streamed: its channel loops a short silence that the stream's effect hook overwrites,
+  // so the channel's volume, pause and the mixing of two pieces at once (the crossfades) are the
+  // mixer's as for any clip.
+  std::vector<Uint8> silence_;
+  Mix_Chunk* carrier_ = nullptr;
+  std::map<AudioSource*, std::unique_ptr<MusicStream>> streams_;
   bool paused_ = false;
 };
 
