@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/Component.h"
 #include "platform/Input.h"
@@ -660,14 +661,34 @@ TEST(RandomSource, SeededDrawsAreOurOwnAndStayInTheirRange) {
   EXPECT_EQ(plat::Random::Range(0, 100), 28) << "the game's source uses the same algorithm";
 }
 
+namespace {
+
+// Writes the files (resource path, text) into a folder of their own, loads its Scenes/main there,
+// and gives the errors in order.
+std::vector<std::string> LoadParts(const std::vector<std::pair<std::string, std::string>>& files) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("holdout-parts-" + std::to_string(::getpid()));
+  for (const auto& [path, text] : files) {
+    fs::create_directories((dir / path).parent_path());
+    std::ofstream(dir / path) << text;
+  }
+  plat::Resources::SetRoot(dir);
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  auto errors = plat::SceneLoader::Load(s, "Scenes/main");
+  plat::Scene::SetCurrent(nullptr);
+  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
+  fs::remove_all(dir);
+  std::sort(errors.begin(), errors.end());
+  return errors;
+}
+
+}  // namespace
+
 // A scene in parts: each error names the part or template file that holds the object (with its
 // extension) and the line of the key at fault, comments and blank lines counted.
 TEST(SceneLoader, ErrorsNameThePartFileAndTheLine) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("holdout-parts-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "Scenes" / "parts");
-  fs::create_directories(dir / "Prefabs");
-  std::ofstream(dir / "Scenes" / "main.json") << R"({
+  auto errors = LoadParts({{"Scenes/main.json", R"({
   // the board comes from its own file
   "templates": ["Card"],
   "objects": [
@@ -675,8 +696,8 @@ TEST(SceneLoader, ErrorsNameThePartFileAndTheLine) {
     {"name": "Tail",
      "onTap": [{"call": "Probe.Tap", "target": "Nowhere"}]}
   ]
-})";
-  std::ofstream(dir / "Scenes" / "parts" / "Board.json") << R"(/* the board */
+})"},
+                           {"Scenes/parts/Board.json", R"(/* the board */
 {"name": "Board",
  "components": {
    "Probe": {
@@ -684,17 +705,10 @@ TEST(SceneLoader, ErrorsNameThePartFileAndTheLine) {
  "children": [
    {"name": "Slot",
     "rect": {"pos": [0, 0],
-             "sise": [1, 1]}}]})";
-  std::ofstream(dir / "Prefabs" / "Card.json") << R"({"name": "Card",
+             "sise": [1, 1]}}]})"},
+                           {"Prefabs/Card.json", R"({"name": "Card",
 
-  "colour": "red"})";
-  plat::Resources::SetRoot(dir);
-  plat::Scene s;
-  plat::Scene::SetCurrent(&s);
-  auto errors = plat::SceneLoader::Load(s, "Scenes/main");
-  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
-  fs::remove_all(dir);
-  std::sort(errors.begin(), errors.end());
+  "colour": "red"})"}});
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "Prefabs/Card.json:3: __templates/Card: colour: unknown key",
                         "Scenes/main.json:7: Tail: onTap.target: no object at path Nowhere",
@@ -706,22 +720,13 @@ TEST(SceneLoader, ErrorsNameThePartFileAndTheLine) {
 // A number no value holds stops the parser: the message still names the part file, its line and the
 // object under the one that includes it.
 TEST(SceneLoader, AnOverflowInAPartNamesItsLineAndObject) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("holdout-overflow-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "Scenes" / "parts");
-  std::ofstream(dir / "Scenes" / "main.json") << R"({"objects": [
-  {"name": "Root", "children": [{"include": "Scenes/parts/Board"}]}]})";
-  std::ofstream(dir / "Scenes" / "parts" / "Board.json") << R"({"name": "Board", // the board
+  auto errors = LoadParts({{"Scenes/main.json", R"({"objects": [
+  {"name": "Root", "children": [{"include": "Scenes/parts/Board"}]}]})"},
+                           {"Scenes/parts/Board.json", R"({"name": "Board", // the board
  "children": [
    {"name": "Slot",
     "rect": {"pos": [0, 0],
-             "size": [1e400, 1]}}]})";
-  plat::Resources::SetRoot(dir);
-  plat::Scene s;
-  plat::Scene::SetCurrent(&s);
-  auto errors = plat::SceneLoader::Load(s, "Scenes/main");
-  plat::Resources::SetRoot(HOLDOUT_SOURCE_ASSETS);
-  fs::remove_all(dir);
+             "size": [1e400, 1]}}]})"}});
   EXPECT_EQ(
       errors,
       (std::vector<std::string>{"Scenes/parts/Board.json:5: Root/Board/Slot: rect.size: number out of range: 1e400"}));
