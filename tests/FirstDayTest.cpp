@@ -30,6 +30,14 @@ void ExpectCardClear(TestGame& g) {
   }
 }
 
+// Whether the driver's screen lists the control: what a bot sees it can tap.
+bool OnScreen(TestGame& g, const std::string& path) {
+  json screen = g.Cmd(R"({"cmd":"screen"})");
+  for (const auto& c : screen["controls"])
+    if (c["path"] == path) return true;
+  return false;
+}
+
 void NewGame(TestGame& g) {
   MustTap(g, "新的生活");
   if (views::Scale(g, "Canvas/NewGamePanel") == 1.f) MustTap(g, "新的生活");
@@ -66,9 +74,23 @@ TEST(FirstDay, HintsComeAtTheirMomentsAndGoWithATap) {
   ASSERT_TRUE(FirstDay(g)["shown"].get<bool>());
   EXPECT_NE(views::Object(g, "Canvas/HintCard/Text")["text"].get<std::string>().find("状态"), std::string::npos);
   ExpectCardClear(g);
+  EXPECT_TRUE(OnScreen(g, "Canvas/HintCard")) << "the screen is read again once the card shows";
+  // A choice opens: the card steps aside, and what it covered is in reach again.
+  g.Cmd(json{{"cmd", "call"},
+             {"target", {{"tag", "Canvas"}, {"component", "ChoiceController"}}},
+             {"method", "TurnInterface"},
+             {"args", {"废车场", 1, "描述", {"甲", "乙", "丙"}, json::array(), {"2", "2", "2"}, 2}}});
+  g.Advance(0.5);
+  EXPECT_FALSE(OnScreen(g, "Canvas/HintCard"));
+  for (const char* b : {"", "#2", "#3"})
+    EXPECT_TRUE(OnScreen(g, std::string("Canvas/GameView/ChoicePanel/Choices/ChoiceButton") + b)) << b;
+  g.Cmd(R"({"cmd":"call","target":{"component":"PanelBG"},"method":"Click"})");
+  g.Advance(0.5);
+  ASSERT_TRUE(FirstDay(g)["shown"].get<bool>()) << "back once the choice is put away";
 
   MustTap(g, "Canvas/HintCard");
   g.Advance(0.2);
+  EXPECT_FALSE(OnScreen(g, "Canvas/HintCard")) << "and gone once it is put away";
   fd = FirstDay(g);
   EXPECT_FALSE(fd["shown"].get<bool>());
   EXPECT_EQ(fd["done"], json::array({"status"}));

@@ -79,7 +79,7 @@ void FirstDay::ShowCard(bool show) {
   if (!g) return;
   if ((g->alpha() > 0.f) == show) return;
   g->SetAlpha(show ? 1.f : 0.f);
-  g->blocksRaycasts = show;
+  g->PutBlocks(show);  // said to the scene: the card covers the controls under it, or no longer
 }
 
 static plat::Registrar<FirstDay> reg(
