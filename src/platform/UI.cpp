@@ -37,12 +37,11 @@ void Image::SetSprite(const std::string& path) {
   if (path != sprite_) Scene::Touch();
   sprite_ = path;
   if (path.empty()) return;
-  static std::set<std::string> reported;
-  if (reported.count(path)) return;
-  if (!Resources::Resolve(path, Resources::PictureExts())) {
-    reported.insert(path);
-    Log("resource: missing picture " + path);
-  }
+  // Each picture is looked up once per assets folder: rows of items set the same few pictures
+  // over and over, and a look-up asks the file system for every link on the way.
+  static std::set<std::pair<std::string, std::string>> looked;
+  if (!looked.emplace(Resources::Root().string(), path).second) return;
+  if (!Resources::Resolve(path, Resources::PictureExts())) Log("resource: missing picture " + path);
 }
 void Image::SetAlpha(float a) {
   if (a != alpha_) Scene::TouchLook();
