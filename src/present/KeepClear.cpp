@@ -59,7 +59,13 @@ void KeepClear::Update() {
     Place();
     return;
   }
-  // Controls come and go while it shows (a panel opens): move only when one is under it now.
+  // Controls come and go while it shows (a panel opens): move only when one is under it now. That
+  // is asked again only when something moved or a different set of controls takes taps; a fade
+  // that leaves both as they were (the toast's own, to begin with) asks nothing.
+  const std::vector<plat::GameObject*>& reach = scene.Reachable();
+  if (plat::Scene::ShapeVersion() == checkedShape_ && reach == checkedReach_) return;
+  checkedShape_ = plat::Scene::ShapeVersion();
+  checkedReach_ = reach;
   plat::Rect here = gameObject->WorldRect();
   for (const plat::Rect& c : ControlsInReach(scene, gameObject))
     if (Overlap(here, c, margin) > 0) return Place();
@@ -92,6 +98,9 @@ void KeepClear::Place() {
   }
   float scale = gameObject->parent() ? gameObject->parent()->WorldScale().y : 1.f;
   gameObject->SetAnchoredPosition({home_.x, home_.y + bestOffset / (scale != 0 ? scale : 1.f)});
+  // The best place for the controls as they are: looked for again when they or the toast change.
+  checkedReach_ = scene.Reachable();
+  checkedShape_ = plat::Scene::ShapeVersion();
 }
 
 static plat::Registrar<KeepClear> reg("KeepClear",

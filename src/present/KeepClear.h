@@ -1,5 +1,6 @@
 // Keeps a notice (the toast) off the controls a player can tap now.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -26,6 +27,9 @@ class KeepClear : public plat::Component {
   bool Showing() const;
   bool homeSet_ = false, shown_ = false;
   plat::Vec2 home_;
+  // What the last check saw: the scene's shape and the controls in reach.
+  uint64_t checkedShape_ = 0;
+  std::vector<plat::GameObject*> checkedReach_;
 };
 
 // The rects (canvas units, y up) of every control that would take a tap now, without the
