@@ -18,7 +18,8 @@ class Component {
   virtual ~Component() = default;
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // A component without an Update of its own says so the first time, and frames skip it after.
+  virtual void Update() { updates = false; }
   // Pointer notifications (taps on this object or a child that does not take them itself).
   virtual void OnTap() {}
   virtual void OnPointerEnter() {}
@@ -31,7 +32,8 @@ class Component {
   GameObject* gameObject = nullptr;
   const TypeDesc* typeDesc = nullptr;
   bool started = false;
-  uint8_t marks = 0;  // ComponentMark values of the engine kinds this component is
+  bool updates = true;  // false once the do-nothing Update above ran
+  uint8_t marks = 0;    // ComponentMark values of the engine kinds this component is
 
   template <class T> T* GetComponent() const { return gameObject ? gameObject->GetComponent<T>() : nullptr; }
   const std::string& TypeName() const;

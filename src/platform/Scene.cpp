@@ -375,11 +375,16 @@ void Scene::Tick(float dt) {
   // The same list serves the frame: objects made by the start steps start next frame, and
   // objects removed at once stay allocated (detached) until the frame ends.
   for (auto* c : run) {
-    if (!c->started) continue;
+    if (!c->started || !c->updates) continue;
     // While the structure is as collected, everything collected is still in the tree and active.
     if (structure_ != collected && !InTreeAndActive(c->gameObject, root_.get())) continue;
     c->Update();
   }
+  // What has started and has no Update of its own needs nothing from the frames that follow: the
+  // kept list drops it (it is collected again with the rest after a change of structure).
+  if (outer && structure_ == collected)
+    run.erase(std::remove_if(run.begin(), run.end(), [](const Component* c) { return c->started && !c->updates; }),
+              run.end());
 
   if (!paused_) {
     tweens_->Advance(dt);
