@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -506,6 +507,44 @@ TEST(Input, AControlTakesTapsOnlyOnceItCanBeSeen) {
   std::string why;
   EXPECT_FALSE(s.TapObject(s.Find("Button"), &why));
   EXPECT_EQ(why, "input blocked by Cover");
+}
+
+// A move or a scale made while the view is hidden shows nothing at the time; once the view shows,
+// taps and the controls in reach find the control where it stands then, not where it was.
+TEST(HitTest, WhatMovedWhileHiddenIsReachedWhereItStandsOnceShown) {
+  struct Case {
+    const char* name;
+    std::function<void(plat::GameObject*)> hide, show;
+  };
+  const Case cases[] = {
+      {"an inactive view", [](plat::GameObject* v) { v->SetActive(false); },
+       [](plat::GameObject* v) { v->SetActive(true); }},
+      {"a view at scale 0", [](plat::GameObject* v) { v->SetScale(0.f); },
+       [](plat::GameObject* v) { v->SetScale(1.f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::Scene s;
+    ASSERT_TRUE(LoadScene(s, R"({"objects": [{"name": "View", "rect": {"fill": true}, "children": [
+        {"name": "Button", "rect": {"pos": [0, 0], "size": [200, 100]}, "onTap": "Probe.Tap",
+         "components": {"Image": {}, "Probe": {}}}]}]})")
+                    .empty());
+    plat::GameObject* view = s.Find("View");
+    plat::GameObject* button = s.Find("View/Button");
+    const plat::Vec2 before = button->WorldRect().Center();
+    ASSERT_EQ(s.Reachable().size(), 1u) << "read once, so that a stale answer could be kept";
+    c.hide(view);
+    EXPECT_TRUE(s.Reachable().empty());
+    button->SetAnchoredPosition({0, 400});
+    button->SetScale(0.5f);
+    c.show(view);
+    const plat::Vec2 after = button->WorldRect().Center();
+    ASSERT_NE(before.y, after.y);
+    ASSERT_EQ(s.Reachable().size(), 1u);
+    EXPECT_EQ(s.HitTest(before).control, nullptr) << "nothing is left where it was";
+    EXPECT_EQ(s.HitTest(after).control, button);
+    EXPECT_EQ(s.TapAt(after), button);
+  }
 }
 
 TEST(Layout, AnchorsPivotsScaleAndColumns) {

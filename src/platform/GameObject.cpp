@@ -86,12 +86,14 @@ bool GameObject::IsHidden() const {
 }
 
 void GameObject::SetLocalScale(Vec3 s) {
-  if (!(s == scale_)) Scene::Touch();
+  // Under a hidden parent a scale shows nothing and moves no hit test.
+  if (!(s == scale_) && !(parent_ && parent_->IsHidden())) Scene::TouchPlace();
   scale_ = s;
 }
 
 void GameObject::SetAnchoredPosition(Vec2 p) {
-  if (!(p == anchoredPosition)) Scene::Touch();
+  // Hidden, a move shows nothing and moves no hit test (a hidden menu's floating title).
+  if (!(p == anchoredPosition) && !IsHidden()) Scene::TouchPlace();
   anchoredPosition = p;
 }
 

@@ -18,6 +18,7 @@ namespace {
 Scene* g_current = nullptr;
 uint64_t g_version = 1;
 uint64_t g_shape = 1;
+uint64_t g_layout = 1;
 }  // namespace
 
 float Time::time() { return g_current ? g_current->time() : 0.f; }
@@ -53,8 +54,13 @@ void Scene::SetCurrent(Scene* s) { g_current = s; }
 void Scene::Touch() {
   ++g_version;
   ++g_shape;
+  ++g_layout;
 }
 uint64_t Scene::Version() { return g_version; }
+void Scene::TouchPlace() {
+  ++g_version;
+  ++g_shape;
+}
 void Scene::TouchLook() { ++g_version; }
 uint64_t Scene::ShapeVersion() { return g_shape; }
 
@@ -426,13 +432,14 @@ static void LayoutTree(GameObject* o) {
   if (auto* lg = o->GetComponent<LayoutGroup>()) lg->Arrange();
 }
 
-// Layout is redone only after something changed; a pass that moves things runs once more
-// so containers that follow their content settle.
+// Layout is redone only after something it reads changed: a size, a text, what is shown, the
+// canvas (a move, a scale or an alpha does not); a pass that resizes things runs once more so
+// containers that follow their content settle.
 void Scene::UpdateLayout() {
-  for (int pass = 0; pass < 3 && layoutVersion_ != g_version; ++pass) {
-    uint64_t before = g_version;
+  for (int pass = 0; pass < 3 && laidOut_ != g_layout; ++pass) {
+    uint64_t before = g_layout;
     LayoutTree(root_.get());
-    if (g_version == before) layoutVersion_ = g_version;
+    if (g_layout == before) laidOut_ = g_layout;
   }
 }
 

@@ -133,8 +133,12 @@ class Scene {
   // Changes that need a redraw bump this counter.
   static void Touch();
   static uint64_t Version();
-  // A change of look only (an alpha): a redraw, but nothing is placed, shown, hidden or covered
-  // differently. Bumps Version and not ShapeVersion, which every Touch bumps.
+  // A move or a scale: a redraw and new hit tests, but no new layout (the layout reads no
+  // position and no scale). Bumps Version and ShapeVersion.
+  static void TouchPlace();
+  // A change of look only (an alpha, a text that keeps its room): a redraw, but nothing is placed,
+  // shown, hidden or covered differently. Bumps Version and not ShapeVersion, which every Touch
+  // and TouchPlace bumps.
   static void TouchLook();
   static uint64_t ShapeVersion();
 
@@ -194,7 +198,7 @@ class Scene {
   std::vector<GameObject*> hovered_;
   GameObject* pressed_ = nullptr;  // the control under the pointer at the press
   GameObject* focus_ = nullptr;    // the keyboard's control; cleared when it leaves the tree
-  uint64_t layoutVersion_ = 0;
+  uint64_t laidOut_ = 0;           // what the layout was last made for (every Touch moves it on)
   float time_ = 0, dt_ = 0;
   uint64_t frames_ = 0;
   std::vector<Bucket> buckets_;

@@ -8,6 +8,7 @@
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/Scene.h"
 #include "platform/Snapshot.h"
 
 namespace plat {
@@ -31,6 +32,7 @@ bool OneOf(const std::string& v, std::initializer_list<const char*> allowed) {
 
 void Applied() {
   Audio::VolumesChanged();
+  Scene::Touch();  // a text size lays every label out again
   for (auto& fn : g_listeners) fn();
 }
 

@@ -66,7 +66,7 @@ bool TweenHandle::active() const { return s_ && !s_->killed && !s_->done; }
 
 TweenHandle TweenManager::Add(std::shared_ptr<TweenState> s) {
   list_.push_back(s);
-  Scene::Touch();
+  Scene::TouchLook();  // what it changes says so through its setters as it runs
   return TweenHandle(std::move(s));
 }
 
@@ -115,9 +115,8 @@ void TweenManager::Advance(float dt) {
   list_.erase(std::remove_if(list_.begin(), list_.end(),
                              [](const std::shared_ptr<TweenState>& s) { return s->killed || s->done; }),
               list_.end());
-  // Every tween changes what it animates through its setters, which say what changed; this is the
-  // redraw of the frame.
-  if (!list_.empty()) Scene::TouchLook();
+  // Every tween changes what it animates through its setters, which say what changed and ask for
+  // the redraw: a delay, or a move of something hidden, asks for none.
 }
 
 void TweenManager::KillFor(GameObject* o) {

@@ -16,8 +16,14 @@
 namespace plat {
 
 void Text::SetText(const std::string& t) {
-  if (t != text_) Scene::Touch();
+  if (t == text_) return;
+  // A typewriter's next letters fill the room the whole line was laid out for: only a redraw.
+  const std::string before = layoutText();
   text_ = t;
+  if (layoutText() == before)
+    Scene::TouchLook();
+  else
+    Scene::Touch();
 }
 void Text::SetTyping(bool typing, const std::string& full) {
   if (typing != typing_) Scene::Touch();  // a typing line takes taps
@@ -98,6 +104,8 @@ void LayoutGroup::Arrange() {
   for (auto* c : kids) {
     Vec2 cs = c->RectSize();
     if (n++) cursor += spacing;
+    // New anchors resize the child and what its children were laid out in: another pass.
+    const Vec2 pivot = c->pivot, amin = c->anchorMin, amax = c->anchorMax;
     if (v) {
       c->pivot = {0.5f, 1.f};
       if (controlChildWidth) {
@@ -123,6 +131,7 @@ void LayoutGroup::Arrange() {
       }
       cursor += cs.x;
     }
+    if (!(c->pivot == pivot) || !(c->anchorMin == amin) || !(c->anchorMax == amax)) Scene::Touch();
   }
   if (fitContent) {
     float end = cursor + (v ? paddingBottom : paddingRight);
