@@ -44,6 +44,9 @@ struct Outcome {
   bool survived = false;
   int day = 0;  // day reached (of death, or the last day)
   std::string cause;
+  int distinctEvents = 0;  // first events and board cards met, each counted once
+  int mostBoardId = 0;     // the board event drawn most often in this game, and how often
+  int mostBoardCount = 0;
 };
 
 // What must hold after every step of play, checked from inside the process.
@@ -334,6 +337,12 @@ class Bot {
   }
 
   Outcome PlayGame(int mode, int player, int maxDays) {
+    Outcome out = PlayWholeGame(mode, player, maxDays);
+    Tally(out);
+    return out;
+  }
+
+  Outcome PlayWholeGame(int mode, int player, int maxDays) {
     Outcome out;
     if (!StartGame(mode, player)) {
       out.cause = "could not start";
@@ -398,6 +407,27 @@ class Bot {
     return out;
   }
 
+  // What the day shows: its first event and its cards.
+  void NoteDay(const json& st) {
+    const json& board = st["board"];
+    int first = board.value("firstEventId", 0);
+    if (first != 0) met_.insert(first);
+    for (auto& c : board["cards"]) {
+      int id = c.value("eventId", 0);
+      met_.insert(id);
+      ++onBoard_[id];
+    }
+  }
+
+  void Tally(Outcome& out) const {
+    out.distinctEvents = static_cast<int>(met_.size());
+    for (auto& [id, n] : onBoard_)
+      if (n > out.mostBoardCount) {
+        out.mostBoardCount = n;
+        out.mostBoardId = id;
+      }
+  }
+
   static std::string DeathCause(const json& s) {
     if (s["sick"].get<double>() >= 4) return "sickness";
     if (s["injured"].get<double>() >= 4) return "injury";
@@ -415,6 +445,7 @@ class Bot {
   }
 
   void PlayDay() {
+    NoteDay(State());
     if (careful_) {
       PlayPanel();
       for (int round = 0; round < 4; ++round) {
@@ -459,6 +490,8 @@ class Bot {
   bool trace_;
   Watch* watch_;
   std::set<std::pair<int, int>> entered_;
+  std::set<int> met_;
+  std::map<int, int> onBoard_;
 };
 
 std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay) {
@@ -708,6 +741,34 @@ int RunSim(const std::vector<std::string>& args) {
     }
     std::printf("%8d  %8d  %5.1f%%  ", player, won, list.empty() ? 0.0 : 100.0 * won / list.size());
     for (auto& [c, n] : causes) std::cout << c << " " << n << "  ";
+    std::cout << "\n";
+  }
+  // Variety: the distinct events a game meets (all games, and those that lasted to the end), and the board
+  // event that came back most often in one game.
+  std::cout << "survivor  events  events (survived)  most repeated board event in one game\n";
+  for (auto& [player, list] : byPlayer) {
+    double all = 0, won = 0;
+    int wonGames = 0;
+    const Outcome* most = nullptr;
+    for (auto& o : list) {
+      all += o.distinctEvents;
+      if (o.survived) {
+        won += o.distinctEvents;
+        ++wonGames;
+      }
+      if (!most || o.mostBoardCount > most->mostBoardCount) most = &o;
+    }
+    std::printf("%8d  %6.1f  ", player, list.empty() ? 0.0 : all / list.size());
+    if (wonGames > 0)
+      std::printf("%17.1f  ", won / wonGames);
+    else
+      std::printf("%17s  ", "-");
+    if (most && most->mostBoardId != 0) {
+      auto& events = LoadEventData::getInstance().dbDictionary;
+      auto ev = events.find(most->mostBoardId);
+      std::printf("%d %s x%d", most->mostBoardId, ev == events.end() ? "?" : ev->second.name.c_str(),
+                  most->mostBoardCount);
+    }
     std::cout << "\n";
   }
   std::cout << "day of death (all survivors):\n";
