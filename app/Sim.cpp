@@ -409,6 +409,9 @@ class Bot {
 
   // What the day shows: its first event and its cards.
   void NoteDay(const json& st) {
+    // A day the bot comes back to (a day end still running) shows the same board: count it once.
+    int day = st["survivor"].value("day", 0);
+    if (!notedDays_.insert(day).second) return;
     const json& board = st["board"];
     int first = board.value("firstEventId", 0);
     if (first != 0) met_.insert(first);
@@ -491,6 +494,7 @@ class Bot {
   Watch* watch_;
   std::set<std::pair<int, int>> entered_;
   std::set<int> met_;
+  std::set<int> notedDays_;
   std::map<int, int> onBoard_;
 };
 
