@@ -342,12 +342,43 @@ class Bot {
     return out;
   }
 
+  // Deaths the record of past lives holds, all causes together.
+  int DeathsRecorded() {
+    int n = 0;
+    json st = State({"lives"});
+    for (auto& [cause, count] : st["lives"]["deaths"].items())
+      if (count.is_number_integer()) n += count.get<int>();
+    return n;
+  }
+
+  // The cause the death note states ("hunger", "event", ...), once the game has recorded this death; the
+  // guess from the survivor's state before the day end when it has not (a note that never showed).
+  std::string StatedCause(int deathsBefore, const std::string& guess) {
+    json st = State({"death"});
+    std::string cause = st["death"].value("cause", std::string());
+    if (DeathsRecorded() > deathsBefore && !cause.empty()) return cause;
+    return guess + " (no note)";
+  }
+
+  // A death shows "你没能幸存" and then its note while the screen is black; the menu comes after.
+  void WaitOutDeath() {
+    for (int i = 0; i < 20; ++i) {
+      json st = State({"views", "death", "dayDisplay"});
+      bool dying =
+          st["death"].value("active", false) ||
+          (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == "你没能幸存");
+      if (!dying) return;
+      Advance(0.5);
+    }
+  }
+
   Outcome PlayWholeGame(int mode, int player, int maxDays) {
     Outcome out;
     if (!StartGame(mode, player)) {
       out.cause = "could not start";
       return out;
     }
+    const int deathsBefore = DeathsRecorded();
     for (int guard = 0; guard < maxDays + 5; ++guard) {
       json st = State({"survivor", "views"});
       if (HasView(st, "EndView") || HasView(st, "EndingView")) {
@@ -357,14 +388,15 @@ class Bot {
       }
       if (!HasView(st, "GameView")) {
         out.day = st["survivor"]["day"];
-        out.cause = "died during the day";
+        out.cause = StatedCause(deathsBefore, "died during the day");
         return out;
       }
       PlayDay();
+      WaitOutDeath();
       st = trace_ ? State() : State({"survivor", "views"});  // the trace line shows the facilities too
-      if (!HasView(st, "GameView")) {
+      if (!HasView(st, "GameView") || HasView(st, "MenuView")) {
         out.day = st["survivor"]["day"];
-        out.cause = st["survivor"].value("hungry", 0) >= 3 ? "overeating" : "a choice";
+        out.cause = StatedCause(deathsBefore, st["survivor"].value("hungry", 0) >= 3 ? "overeating" : "event");
         return out;
       }
       json pre = st["survivor"];
@@ -397,7 +429,7 @@ class Bot {
       if (!HasView(st, "GameView") || HasView(st, "MenuView")) {
         Advance(7.0);
         out.day = pre["day"].get<int>();
-        out.cause = DeathCause(pre);
+        out.cause = StatedCause(deathsBefore, DeathCause(pre));
         return out;
       }
       if (watch_) watch_->AfterDayEnd();
