@@ -781,13 +781,18 @@ int RunSim(const std::vector<std::string>& args) {
   }
   // Variety: the distinct events a game meets (all games, and those that lasted to the end), and the board
   // event that came back most often in one game.
-  std::cout << "survivor  events  events (survived)  most repeated board event in one game\n";
+  // How often one card came back: the mean over games of each game's most repeated card, and the games in
+  // which one card sat on more than six boards.
+  std::cout << "survivor  events  events (survived)  repeats (mean)  games over 6  most repeated board event in one "
+               "game\n";
   for (auto& [player, list] : byPlayer) {
-    double all = 0, won = 0;
-    int wonGames = 0;
+    double all = 0, won = 0, repeats = 0;
+    int wonGames = 0, over = 0;
     const Outcome* most = nullptr;
     for (auto& o : list) {
       all += o.distinctEvents;
+      repeats += o.mostBoardCount;
+      if (o.mostBoardCount > 6) ++over;
       if (o.survived) {
         won += o.distinctEvents;
         ++wonGames;
@@ -799,6 +804,7 @@ int RunSim(const std::vector<std::string>& args) {
       std::printf("%17.1f  ", won / wonGames);
     else
       std::printf("%17s  ", "-");
+    std::printf("%14.1f  %12d  ", list.empty() ? 0.0 : repeats / list.size(), over);
     if (most && most->mostBoardId != 0) {
       auto& events = LoadEventData::getInstance().dbDictionary;
       auto ev = events.find(most->mostBoardId);

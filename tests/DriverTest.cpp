@@ -346,6 +346,33 @@ TEST(DriverProcess, OutOfRangeNumbersInOptionsAreRefusedWithTheUsage) {
   EXPECT_EQ(run("--headless --driver --seed 18446744073709551615", out), 0) << out;
 }
 
+// The sim's causes of death are the ones the death note states: a death at the day end (the day-end
+// tables give nothing to eat) and a death in the day (the first event's only way on kills).
+TEST(DriverProcess, SimTellsTheCauseTheDeathNoteStates) {
+  struct Case {
+    const char* fixture;
+    const char* causes;
+  };
+  const Case cases[] = {{"dayend", "hunger 2  \n"}, {"deadly", "event 2  \n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::string cmd = std::string(HOLDOUT_BINARY) + " sim --games 2 --player 6 --seed 3 --assets " +
+                      HOLDOUT_SOURCE_ASSETS + " --data " + FixturePath(c.fixture) + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ASSERT_EQ(pclose(p), 0) << out;
+    auto at = out.find("causes of death\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string row = out.substr(out.find('\n', at) + 1);
+    row = row.substr(0, row.find('\n') + 1);
+    EXPECT_NE(row.find("0.0%  " + std::string(c.causes)), std::string::npos) << out;
+  }
+}
+
 // The sim's variety table on the day-end tables: three board events and one first event, so every game
 // meets exactly four, and a game of six or more days puts one board event on at least three boards.
 TEST(DriverProcess, SimCountsTheEventsAGameMeetsAndTheMostRepeatedCard) {
@@ -361,15 +388,21 @@ TEST(DriverProcess, SimCountsTheEventsAGameMeetsAndTheMostRepeatedCard) {
   auto at = out.find("most repeated board event in one game\n");
   ASSERT_NE(at, std::string::npos) << out;
   std::istringstream row(out.substr(out.find('\n', at) + 1));
-  int player = 0, id = 0;
+  int player = 0, id = 0, over = -1;
+  double repeats = 0;
   std::string events, survived, name, times;
-  row >> player >> events >> survived >> id >> name >> times;
+  row >> player >> events >> survived >> repeats >> over >> id >> name >> times;
   EXPECT_EQ(player, 6) << out;
   EXPECT_EQ(events, "4.0") << out;
   EXPECT_EQ(survived, "-") << "no game outlives these tables\n" << out;
   EXPECT_TRUE(id >= 101 && id <= 103) << "a board event, never the first event 201\n" << out;
   ASSERT_GE(times.size(), 2u) << out;
-  EXPECT_GE(std::stoi(times.substr(1)), 3) << out;
+  const int most = std::stoi(times.substr(1));
+  EXPECT_GE(most, 3) << out;
+  EXPECT_GE(repeats, 3.0) << "each game's own most repeated card, as a mean\n" << out;
+  EXPECT_LE(repeats, most) << out;
+  EXPECT_TRUE(over >= 0 && over <= 2) << out;
+  EXPECT_EQ(over == 0, most <= 6) << "a game over six boards is counted\n" << out;
   EXPECT_EQ(out.find("days  1- 5"), std::string::npos) << "the bound above needs games of six days\n" << out;
 }
 
