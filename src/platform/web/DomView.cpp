@@ -82,6 +82,10 @@ float Advance(uint32_t cp, int size, int flags) {
 
 // The label's text with the engine's line breaks set in: the browser only draws the lines, so
 // they follow the same rules as on the desktop, with the widths of the font the page shows.
+// A break that takes the place of a space or a line feed stays a line feed; one between two
+// characters that touch (within a Chinese sentence) is kSoftBreak, drawn as a break that is no
+// space to a screen reader, so the words read as the control's name says them.
+constexpr char kSoftBreak = '\x1d';
 std::string BrokenText(const Text& t, float width) {
   std::vector<BreakGlyph> glyphs;
   for (const TextRun& r : ParseRichText(t.layoutText())) {
@@ -89,7 +93,16 @@ std::string BrokenText(const Text& t, float width) {
     int flags = ((t.bold || r.bold) ? 1 : 0) | (r.italic ? 2 : 0);
     for (uint32_t cp : DecodeUtf8(r.text)) glyphs.push_back({cp, cp == '\n' ? 0.f : Advance(cp, size, flags)});
   }
-  return ApplyLineBreaks(t.text(), BreakLines(glyphs, width, t.wrap));
+  std::vector<TextLine> lines = BreakLines(glyphs, width, t.wrap);
+  std::string out = ApplyLineBreaks(t.text(), lines);
+  // Each line feed of the result opens the next line, in order.
+  size_t next = 1;
+  for (char& c : out)
+    if (c == '\n' && next < lines.size()) {
+      if (lines[next - 1].end == lines[next].begin) c = kSoftBreak;
+      ++next;
+    }
+  return out;
 }
 
 std::string Num(float v) {

@@ -401,7 +401,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The object's label: rich-text runs as spans of real text. Runs are "color\x1fflags\x1fsize\x1ftext"
-  // joined by "\x1e"; flags holds "b" and/or "i".
+  // joined by "\x1e"; flags holds "b" and/or "i". A "\x1d" in the text is a line break that is no
+  // space (between two characters of a Chinese sentence): an empty block element, which ends the
+  // line without giving a screen reader (or axe's name check) a space a line feed would.
   hd_text__deps: ['$HD'],
   hd_text: function (id, runs, size, color, alpha, align, valign, bold, lineSpacing) {
     var el = HD.els[id], t = el._txt;
@@ -429,8 +431,14 @@ mergeInto(LibraryManager.library, {
       var f = p.split('\x1f');
       if (f.length < 4) return;
       var text = f.slice(3).join('\x1f');
+      var put = function (into) {
+        text.split('\x1d').forEach(function (piece, i) {
+          if (i > 0) into.appendChild(document.createElement('span')).style.display = 'block';
+          if (piece) into.appendChild(document.createTextNode(piece));
+        });
+      };
       if (!f[0] && !f[1] && f[2] === '0') {
-        body.appendChild(document.createTextNode(text));
+        put(body);
         return;
       }
       var span = document.createElement('span');
@@ -438,7 +446,7 @@ mergeInto(LibraryManager.library, {
       if (f[1].indexOf('b') >= 0) span.style.fontWeight = 'bold';
       if (f[1].indexOf('i') >= 0) span.style.fontStyle = 'italic';
       if (f[2] !== '0') span.style.fontSize = f[2] + 'px';
-      span.textContent = text;
+      put(span);
       body.appendChild(span);
     });
   },
