@@ -180,3 +180,38 @@ TEST(Reader, TheGameNamesEveryControlAndCoversTheViewUnderAnEvent) {
   shown = names();
   EXPECT_TRUE(std::binary_search(shown.begin(), shown.end(), std::string("饿了"))) << "the hunger sign is read";
 }
+
+// A view that covers the screen is the dialog on top, named by its heading, and what it opened over
+// leaves the reader's tree; closing it gives the reader back the view beneath.
+TEST(Reader, EachFullScreenViewIsTheDialogOnTop) {
+  struct Case {
+    bool inGame;
+    const char* open;
+    const char* view;
+    const char* title;
+    const char* under;
+  } cases[] = {
+      {false, "Canvas/MenuView/Lives", "Canvas/LivesView", "往昔", "Canvas/MenuView"},
+      {false, "Canvas/MenuView/Settings", "Canvas/SettingsView", "设置", "Canvas/MenuView"},
+      {true, "Canvas/GameView/DiaryButton", "Canvas/DiaryView", "日记", "Canvas/GameView"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    TestGame g;
+    g.Boot();
+    if (c.inGame) views::ShowGameView(g);
+    const std::string before = g.State()["reader"]["dialog"]["path"];
+    views::MustTap(g, c.open);
+    g.Advance(0.5);
+    json reader = g.State()["reader"];
+    EXPECT_EQ(reader["dialog"]["path"], c.view) << reader.dump();
+    EXPECT_EQ(reader["dialog"]["title"], c.title);
+    std::vector<std::string> hidden = reader["hidden"];
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), c.under), hidden.end()) << reader["hidden"];
+    ASSERT_TRUE(g.Cmd(R"({"cmd":"key","key":"Escape"})")["ok"].get<bool>());
+    g.Advance(0.5);
+    reader = g.State()["reader"];
+    EXPECT_EQ(reader["dialog"]["path"], before) << "closed, the view beneath is on top again";
+    EXPECT_EQ(reader["hidden"], json::array());
+  }
+}

@@ -1,8 +1,8 @@
 // A whole first day in the browser with the keyboard alone, read only through the page's
 // accessibility tree (roles, names, descriptions and the focused node), as a screen reader user
 // plays it: a new game, the narration, an event and its choice, two of the day's cards, eating,
-// building the garden, the day's end, and 继续 from the menu on the next day. No position on the
-// screen is read or tapped.
+// building the garden, the day's end, and 继续 from the menu on the next day; before it, the past
+// lives. No position on the screen is read or tapped.
 import assert from 'node:assert/strict';
 import { phoneTest } from './lib.mjs';
 
@@ -121,6 +121,13 @@ await phoneTest('web reader', async ({ page, context, url, step }) => {
   await readerFocus('关于');
   await key('Shift+Tab');
   assert.equal((await focused()).name, '选择剧本', "Shift+Tab goes back from where the reader's focus is");
+
+  step('往昔 is a dialog named by its heading, over a menu left out of the tree');
+  await press('往昔');
+  await dialog('of the past lives', (n) => n === '往昔');
+  assert.equal(await named('新的生活', 'button'), 0, 'the menu under it is out of the tree');
+  await key('Escape');
+  await dialog('of the menu again', (n) => n === '坚守');
 
   step('a new game: the survivor selection, a survivor (pressed by the reader), and the confirmation');
   await press('新的生活');
