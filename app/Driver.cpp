@@ -417,7 +417,7 @@ json Driver::State(const json& cmd) {
 json Driver::Screen() {
   scene_.UpdateLayout();
   const uint64_t version = plat::Scene::Version();
-  if (version == screenVersion_) return {{"ok", true}, {"controls", screen_}};
+  if (version == screenVersion_) return screen_;
   json list = json::array();
   for (auto* o : scene_.Reachable()) {
     json entry{{"path", plat::PathOf(o)},
@@ -427,12 +427,16 @@ json Driver::Screen() {
     if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
     list.push_back(entry);
   }
+  json pictures = json::array();
+  for (auto* o : plat::NamedPictures(scene_))
+    pictures.push_back({{"path", plat::PathOf(o)}, {"name", o->describe}, {"rect", plat::CanvasRect(scene_, o)}});
+  json answer{{"ok", true}, {"controls", list}, {"pictures", pictures}};
   // Kept only when reading it changed nothing (a layout that has not settled yet reads again).
   if (plat::Scene::Version() == version) {
-    screen_ = list;
+    screen_ = answer;
     screenVersion_ = version;
   }
-  return {{"ok", true}, {"controls", list}};
+  return answer;
 }
 
 json Driver::Prefs(const json& cmd) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EventsTestUtil.h"
 #include "ViewTestUtil.h"
 #include "platform/Accessibility.h"
 #include "platform/Component.h"
@@ -213,5 +214,46 @@ TEST(Reader, EachFullScreenViewIsTheDialogOnTop) {
     reader = g.State()["reader"];
     EXPECT_EQ(reader["dialog"]["path"], before) << "closed, the view beneath is on top again";
     EXPECT_EQ(reader["hidden"], json::array());
+  }
+}
+
+namespace {
+// The named pictures `screen` lists under a path, by name.
+std::vector<std::string> PicturesUnder(TestGame& g, const std::string& prefix) {
+  std::vector<std::string> out;
+  json screen = g.Cmd(R"({"cmd":"screen"})");
+  for (auto& p : screen["pictures"])
+    if (p["path"].get<std::string>().rfind(prefix, 0) == 0) out.push_back(p["name"]);
+  return out;
+}
+}  // namespace
+
+// An item row is read as the item's name (the players' word for its value code), whether it is spent
+// or received, and the count, never as the bare "*3" its label shows; a picture under a panel is not read.
+TEST(Reader, ItemRowsSayWhatTheyCountAndWhichWay) {
+  {
+    SCOPED_TRACE("an event's finish panel");
+    evtest::EvGame e;
+    e.SetSurvivor({{"playerId", 2}});
+    e.Enter(301);
+    ASSERT_EQ(e.Panel()["view"], "finish");
+    EXPECT_EQ(PicturesUnder(e.g, "Canvas/GameView/FinishPanel/"),
+              (std::vector<std::string>{"食物 减少3", "水 增加5", "材料 增加3"}));
+    EXPECT_EQ(PicturesUnder(e.g, "Canvas/GameView/Status/"), std::vector<std::string>{})
+        << "the status panel is covered by the event";
+  }
+  {
+    SCOPED_TRACE("a facility's costs");
+    TestGame g;
+    g.Boot();
+    views::ShowGameView(g);
+    g.Cmd(
+        R"({"cmd":"set","target":{"component":"Facility","on":"Garden"},"fields":{"needs":[5,8],"needTimes":[3,3]}})");
+    views::SetSurvivor(g, {{"playerId", 6}, {"time", 6}, {"backpack", {{"materialCount", 9}}}});
+    EXPECT_EQ(PicturesUnder(g, "Canvas/GameView/Status/FoodIcon"), std::vector<std::string>{"食物"})
+        << "with no panel open, the status icons are read";
+    views::MustTap(g, "Canvas/GameView/Shelter/Garden/Upgrade");
+    EXPECT_EQ(PicturesUnder(g, "Canvas/GameView/FacilityPanel/"),
+              (std::vector<std::string>{"材料 减少5", "时间 减少3"}));
   }
 }

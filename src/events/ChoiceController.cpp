@@ -5,6 +5,7 @@
 
 #include "data/Cells.h"
 #include "data/LoadChoiceData.h"
+#include "data/ValueCodes.h"
 #include "events/ChoiceButoon.h"
 #include "events/EventController.h"
 #include "journal/Record.h"
@@ -30,8 +31,8 @@ void SetScale(plat::GameObject* o, float s) {
   if (o) o->SetScale(s);
 }
 
-// "*" and the amount without its sign (also for the most negative int); the sign shows as the row's mark.
-std::string Count(long long amount) { return "*" + std::to_string(std::llabs(amount)); }
+// The amount without its sign (also for the most negative int); the sign shows as the row's mark.
+long long Count(long long amount) { return std::llabs(amount); }
 ItemChange ChangeOf(long long amount) { return amount < 0 ? ItemChange::Loss : ItemChange::Gain; }
 
 struct CountRow {
@@ -189,7 +190,7 @@ void ChoiceController::BuildItemRows(const OrderedMap<int, int>& dataChange) {
   for (const auto& r : kCountRows) {
     auto it = dataChange.find(r.code);
     if (it != dataChange.end() && it->second != 0)
-      AddItemRow(ItemContent, itemPrefab, r.icon, Count(it->second), ChangeOf(it->second));
+      AddItemRow(ItemContent, itemPrefab, r.icon, ValueCodeWord(r.code), Count(it->second), ChangeOf(it->second));
   }
   for (const auto& r : kPercentRows) {
     auto it = dataChange.find(r.code);
@@ -198,7 +199,8 @@ void ChoiceController::BuildItemRows(const OrderedMap<int, int>& dataChange) {
     int count = held != _playerAttribute->backpack.end() ? held->second : 0;
     // The share of what the backpack holds now, in single precision, halves to even.
     int amount = RoundHalfEven(static_cast<float>(it->second) / 100.0f * static_cast<float>(count));
-    if (amount != 0) AddItemRow(ItemContent, itemPrefab, r.icon, Count(amount), ChangeOf(amount));
+    if (amount != 0)
+      AddItemRow(ItemContent, itemPrefab, r.icon, ValueCodeWord(r.code), Count(amount), ChangeOf(amount));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "data/ValueCodes.h"
 #include "facilities/FacilityPanel.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -32,7 +33,7 @@ void ShowItems(plat::GameObject* panel, plat::GameObject* list, const plat::Pref
                std::initializer_list<ItemCount> items) {
   ShowPanel(panel, true);
   if (list) list->scene()->DestroyChildrenImmediate(list);
-  for (const ItemCount& i : items) AddItemRow(list, itemPrefab, i.picture, "*" + std::to_string(i.count), change);
+  for (const ItemCount& i : items) AddItemRow(list, itemPrefab, i.picture, ValueCodeWord(i.code), i.count, change);
 }
 
 int PerLevel(const std::vector<int>& table, int level, const char* what) {
@@ -104,7 +105,7 @@ void Facility::EnterUpgradeFacilityPanel() {
     if (auto* t = Desc->GetComponent<plat::Text>())
       t->SetText(facilityLevel < static_cast<int>(needDescriptions.size()) ? needDescriptions[facilityLevel] : "");
   ShowItems(FacilityPanel, needContent, itemPrefab, ItemChange::Loss,
-            {{"Sprites/backpack/material", MaterialCost()}, {"Sprites/backpack/time", HoursCost()}});
+            {{6, "Sprites/backpack/material", MaterialCost()}, {2, "Sprites/backpack/time", HoursCost()}});
 }
 
 void WearFacility(Facility& f, plat::GameObject* tips, const std::string& breakdownToast,

@@ -55,8 +55,10 @@ void PlayVoice(plat::GameObject* o);
 // Shows (scale one) or hides (scale zero) a panel.
 void ShowPanel(plat::GameObject* panel, bool shown);
 // Shows a panel and lists item rows in it (picture, count written "*N"), replacing what it listed before;
-// every row is marked as a cost (Loss) or a yield (Gain).
+// every row is marked as a cost (Loss) or a yield (Gain). `code` is the item's value code (6 material,
+// 2 hours), whose players' word names the row for a screen reader.
 struct ItemCount {
+  int code;
   const char* picture;
   int count;
 };

@@ -51,12 +51,12 @@ void Garden::Grow() { GrowCrop(*this); }
 void Garden::ClickState() {
   if (growthDay == 0)
     ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss,
-              {{"Sprites/backpack/food", foodExpend},
-               {"Sprites/backpack/water", waterExpend},
-               {"Sprites/backpack/material", materialExpend}});
+              {{3, "Sprites/backpack/food", foodExpend},
+               {4, "Sprites/backpack/water", waterExpend},
+               {6, "Sprites/backpack/material", materialExpend}});
   // Not an else: with a ready mark of 0 or less an idle garden offers a harvest as well.
   if (growthDay >= ReadyMark())
-    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/food", Yield()}});
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{3, "Sprites/backpack/food", Yield()}});
 }
 
 bool Garden::CanStart() const {

@@ -54,9 +54,9 @@ void Trap::GenHarvest() {
 void Trap::ClickState() {
   if (state == kIdle)
     ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss,
-              {{"Sprites/backpack/food", foodExpend}, {"Sprites/backpack/material", materialExpend}});
+              {{3, "Sprites/backpack/food", foodExpend}, {6, "Sprites/backpack/material", materialExpend}});
   else if (state == kCaught)
-    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/food", harvest}});
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{3, "Sprites/backpack/food", harvest}});
 }
 
 bool Trap::CanStart() const {

@@ -47,10 +47,10 @@ void Well::Grow() { GrowCrop(*this); }
 void Well::ClickState() {
   if (growthDay == 0)
     ShowItems(ExpendPanel, ExpendContent, itemPrefab, ItemChange::Loss,
-              {{"Sprites/backpack/material", materialExpend}});
+              {{6, "Sprites/backpack/material", materialExpend}});
   // Not an else: with a ready mark of 0 or less an idle well offers a harvest as well.
   if (growthDay >= harvestDay)
-    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{"Sprites/backpack/water", Yield()}});
+    ShowItems(HarvestPanel, HarvestContent, itemPrefab, ItemChange::Gain, {{4, "Sprites/backpack/water", Yield()}});
 }
 
 bool Well::CanStart() const { return PlayerAttribute::getInstance().IfEnoughResource(6, materialExpend); }

@@ -105,6 +105,29 @@ std::string AccessibleName(const GameObject* control) {
   return labels;
 }
 
+namespace {
+void CollectPictures(GameObject* o, const std::unordered_set<const GameObject*>& covered,
+                     std::vector<GameObject*>& out) {
+  if (HiddenSelf(o) || Transparent(o) || covered.count(o) || Scene::HasTapHandler(o)) return;
+  if (IsNamedPicture(o)) {
+    out.push_back(o);
+    return;
+  }
+  for (auto* c : o->children()) CollectPictures(c, covered, out);
+}
+}  // namespace
+
+bool IsNamedPicture(const GameObject* o) {
+  return !o->describe.empty() && !Scene::HasTapHandler(o) && !o->GetComponent<Dialog>();
+}
+
+std::vector<GameObject*> NamedPictures(Scene& scene) {
+  auto covered = CoveredRoots(scene);
+  std::vector<GameObject*> out;
+  CollectPictures(scene.root(), covered, out);
+  return out;
+}
+
 std::unordered_set<const GameObject*> CoveredRoots(Scene& scene) {
   scene.UpdateLayout();
   Vec2 size = scene.canvasSize();

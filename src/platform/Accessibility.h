@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace plat {
 
@@ -17,6 +18,14 @@ class Scene;
 // labels shown under it (a typing label's full line), then the `describe` of each picture shown under
 // it, joined by spaces. What lies under another control belongs to that control's name.
 std::string AccessibleName(const GameObject* control);
+
+// The pictures a screen reader reads on their own, each by its `describe` (a status icon, an item
+// row): those outside every control that show and are not covered, in drawing order. What lies
+// under such a picture is a part of it, and what lies in a control is a part of the control's name.
+std::vector<GameObject*> NamedPictures(Scene& scene);
+// Whether the object is such a picture by itself: it has a `describe`, and is no control and no
+// dialog (whose `describe` names the dialog).
+bool IsNamedPicture(const GameObject* o);
 
 // The objects drawn below the last graphic that catches the pointer over the whole canvas (a view's
 // background, a panel's dimming backdrop): no tap reaches them, so a screen reader should not

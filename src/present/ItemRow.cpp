@@ -6,7 +6,7 @@
 #include "platform/UI.h"
 
 plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemPrefab, const std::string& iconPath,
-                             const std::string& count, ItemChange change) {
+                             const std::string& itemName, long long count, ItemChange change) {
   if (!parent || !itemPrefab) {
     plat::Log("item row: no list or no template for " + iconPath);
     return nullptr;
@@ -15,10 +15,19 @@ plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemP
   if (!row) return nullptr;
   if (auto* icon = row->GetChild(0))
     if (auto* img = icon->GetComponent<plat::Image>()) img->SetSprite(iconPath);
+  const std::string n = std::to_string(count);
   if (auto* text = row->GetChild(1))
-    if (auto* t = text->GetComponent<plat::Text>()) t->SetText(count);
-  if (auto* loss = row->Find("Loss")) loss->SetActive(change == ItemChange::Loss);
-  if (auto* gain = row->Find("Gain")) gain->SetActive(change == ItemChange::Gain);
+    if (auto* t = text->GetComponent<plat::Text>()) t->SetText("*" + n);
+  std::string said;
+  auto mark = [&](const char* name, bool shown) {
+    plat::GameObject* m = row->Find(name);
+    if (!m) return;
+    m->SetActive(shown);
+    if (shown) said = m->describe;
+  };
+  mark("Loss", change == ItemChange::Loss);
+  mark("Gain", change == ItemChange::Gain);
+  row->describe = itemName.empty() ? said + n : itemName + " " + said + n;
   return row;
 }
 

@@ -9,8 +9,10 @@
 // which itself never carries a sign.
 enum class ItemChange { None, Loss, Gain };
 
-// Adds a row under `parent` with the picture at `iconPath` and the text `count` ("*3").
+// Adds a row under `parent` with the picture at `iconPath` and the text "*count" (`count` ≥ 0). A
+// screen reader reads the row as the item's name, the shown mark's own words and the count
+// ("食物 减少3"): the row's `describe`.
 plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemPrefab, const std::string& iconPath,
-                             const std::string& count, ItemChange change = ItemChange::None);
+                             const std::string& itemName, long long count, ItemChange change = ItemChange::None);
 // The change a row shows: "loss", "gain" or null (for the driver).
 const char* ItemChangeOf(plat::GameObject* row);

@@ -174,6 +174,10 @@ await phoneTest('web reader', async ({ page, context, url, step }) => {
   await press('修建或升级菜园');
   const build = await dialog('of the garden', (n) => n === '修建');
   assert.ok(build.description.includes('土豆'), `the panel says what is built: ${build.description}`);
+  const costs = (await tree()).filter((n) => n.role === 'image' && /^(材料|时间) 减少\d+$/.test(n.name)).map((n) => n.name);
+  assert.equal(costs.length, 2, `the costs are read by what they are: ${costs}`);
+  const bare = (await tree()).filter((n) => /^\*\d+$/.test(n.name)).map((n) => n.name);
+  assert.deepEqual(bare, [], 'and not as their bare counts');
   await key('Tab');
   const confirm = await focused();
   assert.equal(confirm && confirm.role, 'button');

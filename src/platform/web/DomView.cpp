@@ -302,14 +302,23 @@ void DomView::UpdateRole(GameObject* o, Node& n) {
     name = DialogTitle(*d);
     desc = DialogDescription(*d);
   } else if (!o->describe.empty()) {
-    bool inControl = false;
-    for (GameObject* g = o->parent(); g && !inControl; g = g->parent()) inControl = Scene::HasTapHandler(g);
-    if (!inControl) role = 3, name = o->describe;
+    // A part of a control's name, or of a named picture around it (an item row's mark), is no picture of its own.
+    bool part = false;
+    for (GameObject* g = o->parent(); g && !part; g = g->parent()) part = Scene::HasTapHandler(g) || IsNamedPicture(g);
+    if (!part) role = 3, name = o->describe;
   }
   std::string key = std::to_string(role) + '\x1e' + name + '\x1e' + desc;
   if (key != n.roleKey) {
     hd_role(n.id, role, name.c_str(), desc.c_str());
     n.roleKey = std::move(key);
+  }
+  // What lies in a named picture (an item row's count and mark) is a part of the picture's name: read
+  // on its own as well, a screen reader would say "*3" after "食物 减少3".
+  bool inPicture = false;
+  for (GameObject* g = o->parent(); g && !inPicture; g = g->parent()) inPicture = IsNamedPicture(g);
+  if (inPicture != n.inPicture) {
+    hd_attr(n.id, "aria-hidden", inPicture ? "true" : "false");
+    n.inPicture = inPicture;
   }
   bool inert = covered_.count(o) != 0;
   if (inert != n.inert) {

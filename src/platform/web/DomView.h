@@ -54,6 +54,7 @@ class DomView {
     // What assistive technology was last told: a button, a dialog or a described picture, and its words.
     std::string roleKey;
     bool inert = false;
+    bool inPicture = false;  // a part of a named picture around it, hidden from assistive technology
   };
   struct Live {
     GameObject* root;
