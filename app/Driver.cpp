@@ -425,6 +425,7 @@ json Driver::Screen() {
                {"name", plat::AccessibleName(o)},
                {"rect", plat::CanvasRect(scene_, o)}};
     if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
+    if (o->pressed) entry["pressed"] = *o->pressed;
     list.push_back(entry);
   }
   json pictures = json::array();

@@ -221,6 +221,40 @@ TEST(SettingsView, EachControlChangesItsSettingAtOnce) {
   EXPECT_EQ(g.State()["settings"]["textSpeed"], "slow");
 }
 
+// Each switch says whether it is on (the page's aria-pressed): in every row of options exactly the
+// chosen one, and each mute while its channel is muted; the volume steps and 返回 are no switches.
+TEST(SettingsView, EachOptionSaysWhetherItIsTheChosenOne) {
+  TestGame g;
+  g.Boot();
+  ASSERT_TRUE(TapPath(g, "Canvas/MenuView/Settings")["ok"].get<bool>());
+  auto pressed = [&] {
+    std::vector<std::string> on, switches;
+    json screen = g.Cmd(R"({"cmd":"screen"})");
+    for (auto& c : screen["controls"]) {
+      if (!c.contains("pressed")) continue;
+      std::string path = c["path"].get<std::string>().substr(kView.size());
+      switches.push_back(path);
+      if (c["pressed"].get<bool>()) on.push_back(path);
+    }
+    EXPECT_EQ(switches.size(), 11u) << "two mutes, four speeds, three sizes, two motions: "
+                                    << ::testing::PrintToString(switches);
+    return on;
+  };
+  struct Step {
+    std::vector<std::string> taps;
+    std::vector<std::string> on;
+  } steps[] = {
+      {{}, {"TextSpeed/Normal", "TextSize/Normal", "Motion/Off"}},
+      {{"TextSpeed/Fast", "Music/Mute"}, {"Music/Mute", "TextSpeed/Fast", "TextSize/Normal", "Motion/Off"}},
+      {{"TextSize/Larger", "Motion/On", "Effects/Mute", "Music/Mute"},
+       {"Effects/Mute", "TextSpeed/Fast", "TextSize/Larger", "Motion/On"}},
+  };
+  for (const Step& s : steps) {
+    for (auto& t : s.taps) ASSERT_TRUE(TapPath(g, kView + t)["ok"].get<bool>()) << t;
+    EXPECT_EQ(pressed(), s.on) << "after " << ::testing::PrintToString(s.taps);
+  }
+}
+
 TEST(SettingsView, BackClosesItToWhereItWasOpened) {
   TestGame g;
   g.Boot();

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -49,6 +50,9 @@ class GameObject {
   // What a screen reader says for a picture that carries no label (scene key "describe"): a
   // control's whole name, or a part of the name of the control it lies in.
   std::string describe;
+  // Whether a control that stands for an on/off choice (a settings option, a mute switch) is on now,
+  // as a screen reader says it; empty for a control that is no such switch. The game sets it.
+  std::optional<bool> pressed;
 
   // --- tree
   GameObject* parent() const { return parent_; }

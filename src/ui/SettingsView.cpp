@@ -6,6 +6,7 @@
 
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Settings.h"
 #include "platform/UI.h"
@@ -141,6 +142,10 @@ void SettingsView::Refresh() {
   SetLabel(EffectsValue, v.effectsMuted ? "静音" : Percent(v.effectsVolume));
   auto pick = [&](plat::GameObject* o, bool picked) {
     if (!o) return;
+    if (o->pressed != picked) {
+      o->pressed = picked;  // what a screen reader says of the option
+      plat::Scene::TouchLook();
+    }
     if (auto* img = o->GetComponent<plat::Image>()) {
       const std::string& want = picked ? pickedSprite : unpickedSprite;
       if (img->sprite() != want) img->SetSprite(want);

@@ -2,7 +2,7 @@
 // accessibility tree (roles, names, descriptions and the focused node), as a screen reader user
 // plays it: a new game, the narration, an event and its choice, two of the day's cards, eating,
 // building the garden, the day's end, and 继续 from the menu on the next day; before it, the past
-// lives. No position on the screen is read or tapped.
+// lives and the settings, whose options say which is chosen. No position on the screen is read or tapped.
 import assert from 'node:assert/strict';
 import { phoneTest } from './lib.mjs';
 
@@ -24,7 +24,8 @@ await phoneTest('web reader', async ({ page, context, url, step }) => {
       if (!n.ignored) {
         here = { role: n.role && n.role.value, name: (n.name && n.name.value) || '',
                  description: (n.description && n.description.value) || '',
-                 focused: !!(prop(n, 'focused') || {}).value, id: n.nodeId, dom: n.backendDOMNodeId, parent };
+                 focused: !!(prop(n, 'focused') || {}).value, id: n.nodeId, dom: n.backendDOMNodeId, parent,
+                 pressed: prop(n, 'pressed') ? String(prop(n, 'pressed').value) : undefined };
         out.push(here);
       }
       for (const c of n.childIds || []) walk(byId.get(c), here);
@@ -128,6 +129,26 @@ await phoneTest('web reader', async ({ page, context, url, step }) => {
   assert.equal(await named('新的生活', 'button'), 0, 'the menu under it is out of the tree');
   await key('Escape');
   await dialog('of the menu again', (n) => n === '坚守');
+
+  step('the settings: each option says whether it is the chosen one');
+  await press('设置');
+  await dialog('of the settings', (n) => n === '设置');
+  const switches = async () => Object.fromEntries((await tree())
+    .filter((n) => n.role === 'button' && n.pressed !== undefined).map((n) => [n.name, n.pressed]));
+  const speeds = ['文字速度：慢', '文字速度：正常', '文字速度：快', '文字速度：立即'];
+  const chosen = (on) => Object.fromEntries(speeds.map((n) => [n, String(n === on)]));
+  const pick = (all, names) => Object.fromEntries(names.map((n) => [n, all[n]]));
+  let now = await switches();
+  assert.deepEqual(pick(now, speeds), chosen('文字速度：正常'), 'the default speed is the one pressed');
+  assert.deepEqual(pick(now, ['文字大小：正常', '文字大小：大', '减少动态：关', '音乐静音']),
+    { '文字大小：正常': 'true', '文字大小：大': 'false', '减少动态：关': 'true', '音乐静音': 'false' });
+  assert.equal(now['调高音乐音量'], undefined, 'a volume step is no switch');
+  await press('文字速度：快');
+  await until('fast pressed instead', async () => JSON.stringify(pick(await switches(), speeds)) === JSON.stringify(chosen('文字速度：快')));
+  await press('文字速度：正常');
+  await until('normal pressed again', async () => (await switches())['文字速度：正常'] === 'true');
+  await key('Escape');
+  await dialog('of the menu after the settings', (n) => n === '坚守');
 
   step('a new game: the survivor selection, a survivor (pressed by the reader), and the confirmation');
   await press('新的生活');

@@ -25,7 +25,7 @@ void hd_text(int id, const char* runs, int size, const char* color, float alpha,
              float lineSpacing);
 void hd_live(int region, const char* text);
 void hd_focus(int id);
-void hd_role(int id, int role, const char* name, const char* desc);
+void hd_role(int id, int role, const char* name, const char* desc, int pressed);
 void hd_inert(int id, int inert);
 void hd_focus_dialog(int id);
 float hd_advance(int cp, int size, int flags);
@@ -307,9 +307,11 @@ void DomView::UpdateRole(GameObject* o, Node& n) {
     for (GameObject* g = o->parent(); g && !part; g = g->parent()) part = Scene::HasTapHandler(g) || IsNamedPicture(g);
     if (!part) role = 3, name = o->describe;
   }
-  std::string key = std::to_string(role) + '\x1e' + name + '\x1e' + desc;
+  // A switch's state, on its button: -1 for a control that is no switch.
+  int pressed = (role == 1 || role == 4) && o->pressed ? int(*o->pressed) : -1;
+  std::string key = std::to_string(role) + '\x1e' + name + '\x1e' + desc + '\x1e' + std::to_string(pressed);
   if (key != n.roleKey) {
-    hd_role(n.id, role, name.c_str(), desc.c_str());
+    hd_role(n.id, role, name.c_str(), desc.c_str(), pressed);
     n.roleKey = std::move(key);
   }
   // What lies in a named picture (an item row's count and mark) is a part of the picture's name: read

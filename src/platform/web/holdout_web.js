@@ -248,10 +248,11 @@ mergeInto(LibraryManager.library, {
   // description), 3 a picture with a name, 4 a button on an element of its own placed before the
   // object's children (the object holds other buttons, and a button may not contain one), 5 a dialog
   // that is also a button (a view a tap hurries on): the dialog on the element, the button on its own.
+  // `pressed` is a switch's state on its button (aria-pressed): 1 on, 0 off, -1 no switch.
   hd_role__deps: ['$HD'],
-  hd_role: function (id, role, name, desc) {
+  hd_role: function (id, role, name, desc, pressed) {
     var el = HD.els[id], n = HD.str(name), d = HD.str(desc);
-    ['role', 'tabindex', 'aria-label', 'aria-describedby'].forEach(function (a) { el.removeAttribute(a); });
+    ['role', 'tabindex', 'aria-label', 'aria-describedby', 'aria-pressed'].forEach(function (a) { el.removeAttribute(a); });
     var own = role === 4 || role === 5, dialog = role === 2 || role === 5;
     if (el._a && !own) { el.removeChild(el._a); el._a = null; el._g--; }
     if (el._desc && !dialog) { el.removeChild(el._desc); el._desc = null; el._g--; }
@@ -271,6 +272,8 @@ mergeInto(LibraryManager.library, {
       target.setAttribute('tabindex', '0');
       if (n) target.setAttribute('aria-label', n);
       else target.removeAttribute('aria-label');
+      if (pressed >= 0) target.setAttribute('aria-pressed', pressed ? 'true' : 'false');
+      else target.removeAttribute('aria-pressed');
     }
     if (dialog) {
       el.setAttribute('role', 'dialog');
