@@ -1,7 +1,8 @@
 #!/bin/sh
 # The desktop window on a real X server without a screen (Xvfb): it draws at the window's own pixels at any
 # size, keeps its size and place between runs, and opens fullscreen when the settings say so, keeping the
-# windowed place for later. Frames of the window go to OUT (window-540x960.png, window-900x700.png,
+# windowed place for later. Its clicks land where the game's own `screen` answer puts each control.
+# Frames of the window go to OUT (window-540x960.png, window-900x700.png,
 # window-fullscreen.png).
 #   tests/desktop/window.sh BUILD_DIR SOURCE_DIR [OUT]
 set -eu
@@ -108,24 +109,50 @@ if [ -z "$wm" ]; then
   exit 0
 fi
 
-# A click at a design point (from the canvas's top left) of a window whose canvas is 720x1152 with bars
-# at the sides, as both sizes used here give.
+# Where a control is in the window now: the game's own `screen` answer (its rect in design units)
+# for a frame of the window's size, after the driver commands given, placed on the window's pixels
+# as the window places its canvas (as large as fits, in the middle). Prints the centre, "X Y".
+centre() {
+  control=$1
+  shift
+  printf '%s\n' "$@" '{"cmd":"screen"}' '{"cmd":"state","only":["canvas"]}' >"$out/probe.jsonl"
+  # shellcheck disable=SC2046
+  set -- $(geometry)
+  "$build/holdout" --screenshot "$out/probe.png" --size "${3}x${4}" --driver-script "$out/probe.jsonl" \
+    --assets "$src/assets" --seed 1 >"$out/probe.out" 2>"$out/probe.log" ||
+    fail "the probe of $control did not play (log: $(cat "$out/probe.log"))"
+  python3 - "$control" "$3" "$4" "$out/probe.out" <<'EOF_PY' || fail "no place for $control"
+import json, sys
+path, w, h = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+answers = [json.loads(line) for line in open(sys.argv[4], encoding='utf-8') if line.startswith('{')]
+screen, canvas = answers[-2], answers[-1]['state']['canvas']
+rect = next((c['rect'] for c in screen['controls'] if c['path'] == path), None)
+if rect is None:
+    sys.exit('window: %s is not on the screen: %s' % (path, [c['path'] for c in screen['controls']]))
+scale = min(w / canvas['width'], h / canvas['height'])
+left, top = (w - canvas['width'] * scale) / 2, (h - canvas['height'] * scale) / 2
+print(int(left + (rect[0] + rect[2] / 2) * scale), int(top + (rect[1] + rect[3] / 2) * scale))
+EOF_PY
+}
+
+# A click on a control where the game says it is (see centre).
 click() {
-  set -- "$1" "$2" $(geometry)
-  scale=$(echo "$6 / 1152" | bc -l)
-  x=$(echo "($5 - 720 * $scale) / 2 + $1 * $scale" | bc -l)
-  y=$(echo "$2 * $scale" | bc -l)
-  xdotool mousemove --window "$wid" "${x%.*}" "${y%.*}" click 1
+  # shellcheck disable=SC2046
+  set -- $(centre "$@")
+  [ $# = 2 ] || fail "no place to click"
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
   sleep 1.5
 }
 
 # The settings view's fullscreen switch: on fills the screen at once, off gives the window back its place.
+open_settings='{"cmd":"tap","target":{"path":"Canvas/MenuView/Settings"}}'
+later='{"cmd":"advance","seconds":1}'
 start
-click 84 60    # 设置 on the menu
-click 460 718  # 全屏: 开 (the row sits 670 below the top, 96 high)
+click Canvas/MenuView/Settings
+click Canvas/SettingsView/Fullscreen/On "$open_settings" "$later"
 [ "$(geometry)" = "0 0 $screen_w $screen_h" ] || fail "全屏 开 does not fill the ${screen_w}x${screen_h} screen: $(geometry)"
 shot window-fullscreen.png
-click 310 718  # 全屏: 关
+click Canvas/SettingsView/Fullscreen/Off "$open_settings" "$later"
 [ "$(geometry)" = "$left" ] || fail "全屏 关 left the window at $(geometry), not back at $left"
 stop
 [ "$(kept fullscreen)" = false ] || fail "fullscreen off was not kept"
