@@ -281,20 +281,30 @@ TEST(Driver, PointerEventsLandWhereTheRectsSay) {
       << "the open help covers the screen: a tap anywhere closes it";
 }
 
+namespace {
+
+// Runs a shell command line; its output in `out`, its exit status as the result (-1 if it did not exit).
+int RunProcess(const std::string& cmd, std::string& out) {
+  out.clear();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 // The real process: the scene and its first frame exist before the first command.
 TEST(DriverProcess, AnswersJsonLinesOnStdout) {
   std::string cmd = std::string("printf '{\"cmd\":\"state\"}\\n{\"cmd\":\"quit\"}\\n{\"cmd\":\"state\"}\\n' | ") +
                     HOLDOUT_BINARY + " --headless --driver --seed 3 --assets " + HOLDOUT_SOURCE_ASSETS + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::vector<std::string> lines;
-  char buf[1 << 16];
   std::string acc;
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) acc.append(buf, n);
-  int status = pclose(p);
-  EXPECT_EQ(status, 0);
-  size_t pos = 0;
+  EXPECT_EQ(RunProcess(cmd, acc), 0);
+  std::vector<std::string> lines;
+  size_t n, pos = 0;
   while ((n = acc.find('\n', pos)) != std::string::npos) {
     lines.push_back(acc.substr(pos, n - pos));
     pos = n + 1;
@@ -307,15 +317,9 @@ TEST(DriverProcess, AnswersJsonLinesOnStdout) {
 // Numbers on the command line: out of range, signed or not a number, refused with the usage line.
 TEST(DriverProcess, OutOfRangeNumbersInOptionsAreRefusedWithTheUsage) {
   auto run = [](const std::string& args, std::string& out) {
-    std::string cmd = std::string("printf '{\"cmd\":\"quit\"}\\n' | ") + HOLDOUT_BINARY + " " + args + " --assets " +
-                      HOLDOUT_SOURCE_ASSETS + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProcess(std::string("printf '{\"cmd\":\"quit\"}\\n' | ") + HOLDOUT_BINARY + " " + args + " --assets " +
+                          HOLDOUT_SOURCE_ASSETS + " 2>&1",
+                      out);
   };
   struct Case {
     const char* args;
@@ -358,13 +362,8 @@ TEST(DriverProcess, SimTellsTheCauseTheDeathNoteStates) {
     SCOPED_TRACE(c.fixture);
     std::string cmd = std::string(HOLDOUT_BINARY) + " sim --games 2 --player 6 --seed 3 --assets " +
                       HOLDOUT_SOURCE_ASSETS + " --data " + FixturePath(c.fixture) + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ASSERT_EQ(pclose(p), 0) << out;
+    ASSERT_EQ(RunProcess(cmd, out), 0) << out;
     auto at = out.find("causes of death\n");
     ASSERT_NE(at, std::string::npos) << out;
     std::string row = out.substr(out.find('\n', at) + 1);
@@ -378,13 +377,8 @@ TEST(DriverProcess, SimTellsTheCauseTheDeathNoteStates) {
 TEST(DriverProcess, SimCountsTheEventsAGameMeetsAndTheMostRepeatedCard) {
   std::string cmd = std::string(HOLDOUT_BINARY) + " sim --games 2 --player 6 --seed 3 --assets " +
                     HOLDOUT_SOURCE_ASSETS + " --data " + FixturePath("dayend") + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+  ASSERT_EQ(RunProcess(cmd, out), 0) << out;
   auto at = out.find("most repeated board event in one game\n");
   ASSERT_NE(at, std::string::npos) << out;
   std::istringstream row(out.substr(out.find('\n', at) + 1));
