@@ -179,7 +179,7 @@ await phoneTest('web reader', async ({ page, context, url, step }) => {
   for (const p of ['水', '药', '材料', '绷带']) await count(p);
 
   step("two of the day's cards, for the garden's material");
-  for (const card of ['拆旧家具', '楼道杂物间']) {
+  for (const card of ['拆旧家具', '五金店']) {
     await press(card);
     await dialog(`of ${card}`, (n) => n === card);
     await playEvent('第1天');
