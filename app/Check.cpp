@@ -8,6 +8,7 @@
 
 #include "ContentStats.h"
 #include "Game.h"
+#include "LocaleCheck.h"
 #include "StoryReport.h"
 #include "data/Cells.h"
 #include "data/TableCheck.h"
@@ -53,7 +54,7 @@ int RunCheck(const std::vector<std::string>& args) {
   if (err.empty() && !story && (modes.size() == 1 || !out.empty())) err = "--mode and --out go with --story";
   if (!err.empty() || !ParseOptions(rest, o, err)) {
     std::cerr << "holdout check: " << err
-              << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats]\n"
+              << "\nusage: holdout check [--assets DIR] [--data DIR] [--stats] [--lang en]\n"
                  "       holdout check --story [--mode M] [--out FILE.md] [--assets DIR] [--data DIR]\n";
     return 2;
   }
@@ -161,7 +162,10 @@ int RunCheck(const std::vector<std::string>& args) {
                 << " takes no taps\n";
       ++missing;
     }
+  std::map<std::string, std::string> sourceCells;
+  auto sources = LocaleSources(dataDir, scene, &sourceCells);
+  int untranslated = CheckLocales(std::cout, o.assets, sources, sourceCells, o.lang, stats);
   if (stats && !bad) { PrintContentStats(std::cout, dataDir, successDay); }
   plat::Scene::SetCurrent(nullptr);
-  return bad || missing ? 1 : 0;
+  return bad || missing || untranslated ? 1 : 0;
 }

@@ -16,11 +16,14 @@
 
 static void Usage() {
   std::cerr << "usage:\n"
-               "  holdout [--assets DIR] [--size WxH] [--fullscreen] [--font FILE] [--dev] [--seed N] [--driver-script "
+               "  holdout [--assets DIR] [--size WxH] [--fullscreen] [--font FILE] [--dev] [--seed N] [--lang zh|en] "
+               "[--driver-script "
                "FILE]\n"
-               "  holdout --screenshot FILE.png [--driver-script FILE] [--size WxH] [--assets DIR] [--seed N]\n"
-               "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N]\n"
-               "  holdout check [--assets DIR] [--data DIR] [--stats]\n"
+               "  holdout --screenshot FILE.png [--driver-script FILE] [--size WxH] [--assets DIR] [--seed N] [--lang "
+               "zh|en]\n"
+               "  holdout --headless --driver [--size WxH] [--assets DIR] [--data DIR] [--prefs FILE] [--seed N] "
+               "[--lang zh|en]\n"
+               "  holdout check [--assets DIR] [--data DIR] [--stats] [--lang en]\n"
                "  holdout check --story [--mode M] [--out FILE.md] [--assets DIR] [--data DIR]\n"
                "  holdout save export|import FILE [--prefs P] [--assets DIR] [--data DIR]\n"
                "  holdout sim --games N [--mode M] [--player P|all] [--strategy random|careful] [--seed S] [--plot "

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/LineBreak.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -15,7 +16,19 @@
 
 namespace plat {
 
+void Text::Fresh() const {
+  if (key.empty() || seenGeneration_ == Locale::Generation()) return;
+  if (seenGeneration_ == UINT64_MAX && source_.empty()) source_ = text_;  // a key given after the text
+  seenGeneration_ = Locale::Generation();
+  std::string next = FormatText(Locale::Lookup(key, source_), args_);
+  if (typing_ && full_ == keyed_) full_ = next;
+  if (next != text_) Scene::Touch();
+  text_ = keyed_ = std::move(next);
+}
+
 void Text::SetText(const std::string& t) {
+  Fresh();
+  if (!key.empty() && t != keyed_ && !(typing_ && full_ == keyed_)) key.clear();
   if (t == text_) return;
   // A typewriter's next letters fill the room the whole line was laid out for: only a redraw.
   const std::string before = layoutText();
@@ -25,12 +38,31 @@ void Text::SetText(const std::string& t) {
   else
     Scene::Touch();
 }
+
+void Text::PutText(const std::string& t) {
+  if (key.empty()) return SetText(t);
+  source_ = t;
+  seenGeneration_ = UINT64_MAX - 1;
+  if (Locale::Generation() == seenGeneration_) seenGeneration_ = UINT64_MAX;
+  Fresh();
+}
+
+void Text::SetKeyed(const std::string& k, const std::string& source,
+                    const std::vector<std::pair<std::string, std::string>>& args) {
+  key = k;
+  source_ = source;
+  args_ = args;
+  seenGeneration_ = UINT64_MAX - 1;  // read now, whatever the generation
+  if (Locale::Generation() == seenGeneration_) seenGeneration_ = UINT64_MAX;
+  Fresh();
+}
 void Text::SetTyping(bool typing, const std::string& full) {
   if (typing != typing_) Scene::Touch();  // a typing line takes taps
   typing_ = typing;
   full_ = full;
 }
 const std::string& Text::layoutText() const {
+  Fresh();
   if (typing_ && StripRichText(full_).starts_with(StripRichText(text_))) return full_;
   return text_;
 }
@@ -372,7 +404,7 @@ static Registrar<Text> regText("Text",
                                 Field("color", &Text::color), Field("align", &Text::align),
                                 Field("valign", &Text::valign), Field("bold", &Text::bold), Field("wrap", &Text::wrap),
                                 Field("fitHeight", &Text::fitHeight), Field("raycastTarget", &Text::raycastTarget),
-                                Field("lineSpacing", &Text::lineSpacing),
+                                Field("lineSpacing", &Text::lineSpacing), Field("key", &Text::key),
                                 Property("alpha", &Text::GetAlpha, &Text::PutAlpha)});
 static Registrar<Image> regImage("Image",
                                  {Property("sprite", &Image::GetSprite, &Image::PutSprite),

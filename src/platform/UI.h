@@ -26,10 +26,24 @@ template <> struct ComponentMark<ButtonLook> { static constexpr uint8_t value = 
 class Text : public Component {
  public:
   Text() { marks |= ComponentMark<Text>::value; }
-  const std::string& text() const { return text_; }
+  // The text as shown, in the current language (a keyed text is re-read after a switch).
+  const std::string& text() const {
+    Fresh();
+    return text_;
+  }
+  // Plain text; a keyed label keeps its key only while it is given its own text (the typewriter).
   void SetText(const std::string& t);
+  // A text looked up by key (Locale.h: a string key or a table cell's "table:id:column"), with the
+  // Chinese source and the values of its placeholders; re-read whenever the language changes.
+  void SetKeyed(const std::string& key, const std::string& source,
+                const std::vector<std::pair<std::string, std::string>>& args = {});
+  // The scene's key for its text: the text in the scene file is the source.
+  std::string key;
   // The whole text a running typewriter is revealing, else the text itself.
-  const std::string& fullText() const { return typing_ ? full_ : text_; }
+  const std::string& fullText() const {
+    Fresh();
+    return typing_ ? full_ : text_;
+  }
   void SetTyping(bool typing, const std::string& full);
   bool typing() const { return typing_; }
   // The text whose lines a renderer sets: while a typewriter reveals a text, the whole of it (so no
@@ -53,12 +67,17 @@ class Text : public Component {
 
   // Field adapters for the schema.
   std::string GetText() const { return text_; }
-  void PutText(const std::string& t) { SetText(t); }
+  // The scene's text: the source of its key, when it has one.
+  void PutText(const std::string& t);
   float GetAlpha() const { return alpha_; }
   void PutAlpha(float a) { SetAlpha(a); }
 
  private:
-  std::string text_, full_;
+  void Fresh() const;
+  mutable std::string text_, full_;
+  mutable std::string source_, keyed_;  // the key's source and the text last read for it
+  mutable uint64_t seenGeneration_ = UINT64_MAX;
+  std::vector<std::pair<std::string, std::string>> args_;
   bool typing_ = false;
   float alpha_ = 1;
 };
