@@ -12,6 +12,7 @@
 #include "data/TableCheck.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
@@ -66,7 +67,11 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
     // The game's own export and import use a file beside the store.
     plat::SaveFiles::Use(plat::FolderSaveFiles(std::filesystem::absolute(opts.prefs).parent_path()));
   }
+  // Runs without a window (the driver, tests, tools, screenshots) do not follow the locale of the
+  // shell they run in: the same command shows the same texts everywhere.
+  if (!opts.headless && opts.screenshot.empty()) plat::Settings::SetSystemLanguage(plat::DesktopLanguage());
   plat::Settings::Load();
+  if (!opts.lang.empty()) plat::Settings::UseLanguage(opts.lang);
   // Content that would break play stops the game here, with the checker's messages.
   std::filesystem::path dataDir = opts.data.empty() ? opts.assets / "Data" : opts.data;
   // Missing clips are only logged in play; `holdout check` reports them.
@@ -174,6 +179,13 @@ bool ParseOptions(const std::vector<std::string>& args, GameOptions& o, std::str
         return false;
       }
       o.screenGiven = true;
+    } else if (a == "--lang") {
+      if (!value(v)) return false;
+      if (!plat::Locale::Known(v)) {
+        error = "--lang wants zh or en, not " + v;
+        return false;
+      }
+      o.lang = v;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       uint64_t seed;

@@ -14,6 +14,9 @@ struct GameOptions {
   std::filesystem::path data;    // folder holding the four tables instead of assets/Data
   std::string prefs;             // SQLite file of the preference store; empty = default for the mode
   std::optional<uint64_t> seed;
+  // --lang zh|en: the language of this run, over the stored setting (which it leaves as it is).
+  // Without it a window run starts in the desktop's language until the player chooses one.
+  std::string lang;
   bool dev = false;  // developer keys
   bool headless = false;
   bool driver = false;

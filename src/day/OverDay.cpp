@@ -9,6 +9,7 @@
 #include "journal/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
+#include "platform/Locale.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -60,15 +61,14 @@ std::string OverDay::EndingId(int gameMode, int goodAndEvil) {
   return goodAndEvil >= 20 ? "mode2-good" : "mode2-bad";
 }
 
+static const plat::Str kDayPlain{"dayEnd.day", "第{n}天"};
+static const plat::Str kDayEve{"dayEnd.day1", "第{n}天\n战争前夕"};
+static const plat::Str kDayFall{"dayEnd.day13", "第{n}天\n城市沦陷"};
+static const plat::Str kDayLifted{"dayEnd.day55", "第{n}天\n沦陷解除"};
+
 std::string OverDay::DayText(int day) {
-  std::string suffix = "天";
-  if (day == 55)
-    suffix = "天\n沦陷解除";
-  else if (day == 13)
-    suffix = "天\n城市沦陷";
-  else if (day == 1)
-    suffix = "天\n战争前夕";
-  return "第" + std::to_string(day) + suffix;
+  const plat::Str& s = day == 55 ? kDayLifted : day == 13 ? kDayFall : day == 1 ? kDayEve : kDayPlain;
+  return s({{"n", std::to_string(day)}});
 }
 
 void OverDay::ShowDayDisplay(const std::string& text) {

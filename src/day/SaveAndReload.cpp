@@ -20,6 +20,7 @@
 #include "facilities/Well.h"
 #include "journal/Record.h"
 #include "platform/JsonDepth.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Scene.h"
@@ -528,13 +529,16 @@ bool SaveAndReload::SaveData() {
   return !e;
 }
 
+static const plat::Str kReloadFailed{"save.reloadFailed", "读档失败：{why}"};
+static const plat::Str kReloadDetail{"save.reloadDetail", "（{detail}）"};
+
 bool SaveAndReload::LoadStored(const char* key, Saved& out) {
   auto& store = plat::Prefs::Get();
   reloadStoreFault = false;
   auto fail = [&](const std::string& why, bool storeFault, const std::string& detail = "") {
     reloadError = why;
     reloadStoreFault = storeFault;
-    plat::Log("读档失败：" + why + (detail.empty() ? "" : "（" + detail + "）"));
+    plat::Log(kReloadFailed({{"why", why}}) + (detail.empty() ? "" : kReloadDetail({{"detail", detail}})));
     return false;
   };
   const bool current = key == std::string(kKey);

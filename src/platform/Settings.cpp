@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Scene.h"
+#include "platform/Resources.h"
 #include "platform/Snapshot.h"
 
 namespace plat {
@@ -18,6 +20,7 @@ const char* kKey = "settings";
 
 SettingsValues g_values;
 std::optional<bool> g_systemMotion;
+std::string g_systemLanguage = Locale::kSource;
 bool g_fullscreenAvailable = false;
 std::map<std::string, float> g_speed{{"slow", 1}, {"normal", 1}, {"fast", 1}, {"instant", 0}};
 std::map<std::string, float> g_size{{"normal", 1}, {"large", 1}, {"larger", 1}};
@@ -30,9 +33,17 @@ bool OneOf(const std::string& v, std::initializer_list<const char*> allowed) {
   return false;
 }
 
+SettingsValues Defaults() {
+  SettingsValues v;
+  v.language = g_systemLanguage;
+  return v;
+}
+
 void Applied() {
   Audio::VolumesChanged();
   Scene::Touch();  // a text size lays every label out again
+  if (g_values.language != Locale::Current() && !Locale::Use(g_values.language, Resources::Root()))
+    g_values.language = Locale::kSource;
   for (auto& fn : g_listeners) fn();
 }
 
@@ -51,13 +62,14 @@ nlohmann::json Settings::ToJson(const SettingsValues& v) {
                    {"textSize", v.textSize},
                    {"reducedMotion", v.motion == "on"},
                    {"motion", v.motion},
-                   {"fullscreen", v.fullscreen}};
+                   {"fullscreen", v.fullscreen},
+                   {"language", v.language}};
   if (v.window) j["window"] = {{"x", v.window->x}, {"y", v.window->y}, {"w", v.window->w}, {"h", v.window->h}};
   return j;
 }
 
 SettingsValues Settings::FromJson(const nlohmann::json& j, std::vector<std::string>& problems) {
-  SettingsValues v;
+  SettingsValues v = Defaults();
   if (!j.is_object()) {
     problems.push_back("not an object");
     return v;
@@ -98,6 +110,13 @@ SettingsValues Settings::FromJson(const nlohmann::json& j, std::vector<std::stri
     v.motion = reduce ? "on" : "off";
   }
   flag("fullscreen", v.fullscreen);
+  // Stores written before there was a choice of language have none: the system's then.
+  if (auto it = j.find("language"); it != j.end()) {
+    if (it->is_string() && Locale::Known(it->get<std::string>()))
+      v.language = it->get<std::string>();
+    else
+      problems.push_back("language");
+  }
   // The window is only there once a desktop run has kept one: its absence is no problem.
   if (auto it = j.find("window"); it != j.end()) {
     WindowPlace w;
@@ -117,7 +136,7 @@ SettingsValues Settings::FromJson(const nlohmann::json& j, std::vector<std::stri
 }
 
 void Settings::Load() {
-  g_values = SettingsValues{};
+  g_values = Defaults();
   PrefRead r = Prefs::Get().Read(kKey);
   if (r.error) {
     Log("settings: the store cannot be read, using the defaults (" + r.error.detail + ")");
@@ -138,6 +157,12 @@ void Settings::Load() {
   Applied();
 }
 
+void Settings::UseLanguage(const std::string& lang) {
+  if (!Locale::Known(lang)) return;
+  g_values.language = lang;
+  Applied();
+}
+
 bool Settings::Change(const SettingsValues& v) {
   g_values = v;
   Applied();
@@ -153,6 +178,8 @@ bool Settings::Change(const SettingsValues& v) {
 void Settings::Reset() {
   g_values = SettingsValues{};
   g_systemMotion.reset();
+  g_systemLanguage = Locale::kSource;
+  Locale::Reset();
   g_fullscreenAvailable = false;
   g_listeners.clear();
   Audio::VolumesChanged();
@@ -182,6 +209,11 @@ void Settings::SetSystemReducedMotion(std::optional<bool> reduce) {
   Applied();
 }
 std::optional<bool> Settings::SystemReducedMotion() { return g_systemMotion; }
+
+void Settings::SetSystemLanguage(const std::string& lang) {
+  g_systemLanguage = Locale::Known(lang) ? lang : Locale::kSource;
+}
+const std::string& Settings::SystemLanguage() { return g_systemLanguage; }
 
 void Settings::SetFullscreenAvailable(bool available) { g_fullscreenAvailable = available; }
 bool Settings::FullscreenAvailable() { return g_fullscreenAvailable; }

@@ -30,6 +30,8 @@ struct SettingsValues {
   std::string motion = "off";
   bool fullscreen = false;
   std::optional<WindowPlace> window;
+  // The language texts are shown in (Locale.h): "zh" or "en"; the system's, where a store has none.
+  std::string language = "zh";
 };
 
 class Settings {
@@ -37,6 +39,8 @@ class Settings {
   static const SettingsValues& Current();
   // Applies at once (volumes of what is playing too) and writes them to the store.
   static bool Change(const SettingsValues& v);
+  // Shows `lang` for this session without writing it to the store (--lang).
+  static void UseLanguage(const std::string& lang);
   // Reads them from the store (at start-up); defaults where the store has nothing usable.
   static void Load();
   // Back to the defaults without touching the store (a fresh process in tests).
@@ -61,6 +65,11 @@ class Settings {
   // The platform's own reduced-motion preference, where it has one (the browser).
   static void SetSystemReducedMotion(std::optional<bool> reduce);
   static std::optional<bool> SystemReducedMotion();
+
+  // The language the platform reports (the desktop's locale, the browser's navigator.language):
+  // the default of `language` until the player chooses one. Chinese where it names none we ship.
+  static void SetSystemLanguage(const std::string& lang);
+  static const std::string& SystemLanguage();
 
   // Whether the platform has a window that can go fullscreen (the desktop).
   static void SetFullscreenAvailable(bool available);

@@ -7,6 +7,7 @@
 #include "journal/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -15,6 +16,9 @@
 #include "present/Tips.h"
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
+
+static const plat::Str kClock{"status.clock", "{n}点"};
+static const plat::Str kDay{"status.day", "第{n}天"};
 
 namespace {
 
@@ -77,8 +81,8 @@ void PlayerInformation::Refresh() {
   SetLabel(MedicineCount, std::to_string(Count(pa, "medicineCount")));
   SetLabel(MaterialCount, std::to_string(Count(pa, "materialCount")));
   SetLabel(BandageCount, std::to_string(Count(pa, "bandageCount")));
-  SetLabel(CurrentTime, std::to_string(pa.time) + "点");
-  SetLabel(CurrentDay, "第" + std::to_string(pa.day) + "天");
+  SetLabel(CurrentTime, kClock({{"n", std::to_string(pa.time)}}));
+  SetLabel(CurrentDay, kDay({{"n", std::to_string(pa.day)}}));
   RefreshHungry();
   RefreshThirsty();
   RefreshInjured();

@@ -1,12 +1,14 @@
 // The settings view: each control changes one setting, applied and kept at once.
 #include "ui/SettingsView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/Locale.h"
 #include "platform/Schema.h"
 #include "platform/Settings.h"
 #include "platform/UI.h"
@@ -136,10 +138,18 @@ void SettingsView::SetFullscreen(bool on) {
   Refresh();
 }
 
+static const plat::Str kMuted{"settings.muted", "静音"};
+
+void SettingsView::SetLanguage(std::string lang) {
+  if (!plat::Locale::Known(lang)) throw std::invalid_argument("no language " + lang + " (zh or en)");
+  Change([&](auto& v) { v.language = lang; });
+  Refresh();
+}
+
 void SettingsView::Refresh() {
   const plat::SettingsValues& v = plat::Settings::Current();
-  SetLabel(MusicValue, v.musicMuted ? "静音" : Percent(v.musicVolume));
-  SetLabel(EffectsValue, v.effectsMuted ? "静音" : Percent(v.effectsVolume));
+  SetLabel(MusicValue, v.musicMuted ? kMuted() : Percent(v.musicVolume));
+  SetLabel(EffectsValue, v.effectsMuted ? kMuted() : Percent(v.effectsVolume));
   auto pick = [&](plat::GameObject* o, bool picked) {
     if (!o) return;
     if (o->pressed != picked) {
@@ -160,6 +170,8 @@ void SettingsView::Refresh() {
   pickOne(SizeOptions, IndexOf(kSizes, v.textSize));
   pickOne(MotionOptions, IndexOf(kMotions, v.motion));
   pickOne(FullscreenOptions, v.fullscreen ? 1 : 0);
+  const auto& langs = plat::Locale::Languages();
+  pickOne(LanguageOptions, static_cast<int>(std::find(langs.begin(), langs.end(), v.language) - langs.begin()));
   // "Follow the system" is offered only where the platform tells its preference.
   if (MotionOptions.size() > 2 && MotionOptions[2])
     MotionOptions[2]->SetActive(plat::Settings::SystemReducedMotion().has_value());
@@ -187,7 +199,9 @@ static plat::Registrar<SettingsView> reg(
      plat::Field("SpeedOptions", &SettingsView::SpeedOptions), plat::Field("SizeOptions", &SettingsView::SizeOptions),
      plat::Field("MotionOptions", &SettingsView::MotionOptions),
      plat::Field("FullscreenOptions", &SettingsView::FullscreenOptions), plat::Field("Rows", &SettingsView::Rows),
-     plat::Field("FullscreenRow", &SettingsView::FullscreenRow), plat::Field("ClickVoice", &SettingsView::ClickVoice),
+     plat::Field("FullscreenRow", &SettingsView::FullscreenRow),
+     plat::Field("LanguageOptions", &SettingsView::LanguageOptions),
+     plat::Field("ClickVoice", &SettingsView::ClickVoice),
      plat::Field("textSpeedScales", &SettingsView::textSpeedScales),
      plat::Field("textSizeScales", &SettingsView::textSizeScales), plat::Field("volumeStep", &SettingsView::volumeStep),
      plat::Field("crossFadeSeconds", &SettingsView::crossFadeSeconds),
@@ -199,4 +213,5 @@ static plat::Registrar<SettingsView> reg(
      plat::Method("EffectsDown", &SettingsView::EffectsDown), plat::Method("EffectsUp", &SettingsView::EffectsUp),
      plat::Method("ToggleEffectsMute", &SettingsView::ToggleEffectsMute),
      plat::Method("SetTextSpeed", &SettingsView::SetTextSpeed), plat::Method("SetTextSize", &SettingsView::SetTextSize),
-     plat::Method("SetMotion", &SettingsView::SetMotion), plat::Method("SetFullscreen", &SettingsView::SetFullscreen)});
+     plat::Method("SetMotion", &SettingsView::SetMotion), plat::Method("SetFullscreen", &SettingsView::SetFullscreen),
+     plat::Method("SetLanguage", &SettingsView::SetLanguage)});
