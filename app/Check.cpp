@@ -164,7 +164,7 @@ int RunCheck(const std::vector<std::string>& args) {
     }
   std::map<std::string, std::string> sourceCells;
   auto sources = LocaleSources(dataDir, scene, &sourceCells);
-  int untranslated = CheckLocales(std::cout, o.assets, sources, sourceCells, o.lang, stats);
+  int untranslated = CheckLocales(std::cout, o.assets, sources, sourceCells, o.lang, stats && !bad);
   if (stats && !bad) { PrintContentStats(std::cout, dataDir, successDay); }
   plat::Scene::SetCurrent(nullptr);
   return bad || missing || untranslated ? 1 : 0;

@@ -98,7 +98,7 @@ int CheckLocales(std::ostream& out, const std::filesystem::path& assets,
         out << "locale " << l << " " << file << ": " << keyed.size() - fileMissing << " of " << keyed.size()
             << " translated\n";
     }
-    if (lang.empty() && missing)
+    if (stats && lang.empty() && missing)
       out << "locale " << l << ": " << missing << " of " << total << " texts not translated yet (holdout check --lang "
           << l << " lists them)\n";
     else if (stats || !lang.empty())

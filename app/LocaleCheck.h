@@ -19,7 +19,7 @@ std::map<std::string, std::map<std::string, std::string>> LocaleSources(const st
 
 // Prints the findings for `lang` (every language but the source when it is empty) and the coverage
 // with `stats`. Returns how many findings fail the check: all of them when a language is asked for;
-// otherwise missing entries are only counted, so a translation under way does not fail the content.
+// otherwise missing entries are only counted (under `stats`), so a translation under way does not fail the content.
 int CheckLocales(std::ostream& out, const std::filesystem::path& assets,
                  const std::map<std::string, std::map<std::string, std::string>>& sources,
                  const std::map<std::string, std::string>& where, const std::string& lang, bool stats);

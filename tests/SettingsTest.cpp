@@ -40,7 +40,8 @@ struct StoredSettingsGame {
 
 const json kDefaults = {{"musicVolume", 1.0},    {"effectsVolume", 1.0},   {"musicMuted", false},
                         {"effectsMuted", false}, {"textSpeed", "normal"},  {"textSize", "normal"},
-                        {"motion", "off"},       {"reducedMotion", false}, {"fullscreen", false}};
+                        {"motion", "off"},       {"reducedMotion", false}, {"fullscreen", false},
+                        {"language", "zh"}};
 
 json With(json base, const json& changes) {
   for (auto it = changes.begin(); it != changes.end(); ++it) base[it.key()] = it.value();
@@ -56,9 +57,9 @@ TEST(Settings, StartUpReadsTheStoreFieldByField) {
     json expect;
     std::string logNames;  // the fields the log line names, empty = no log line
   };
-  const json full = {{"musicVolume", 0.3},    {"effectsVolume", 0.7},  {"musicMuted", true},
-                     {"effectsMuted", false}, {"textSpeed", "fast"},   {"textSize", "larger"},
-                     {"motion", "on"},        {"reducedMotion", true}, {"fullscreen", true}};
+  const json full = {{"musicVolume", 0.3},  {"effectsVolume", 0.7}, {"musicMuted", true}, {"effectsMuted", false},
+                     {"textSpeed", "fast"}, {"textSize", "larger"}, {"motion", "on"},     {"reducedMotion", true},
+                     {"fullscreen", true},  {"language", "en"}};
   json older = full;  // written before the three-way motion choice: only reducedMotion
   older.erase("motion");
   const Case cases[] = {
@@ -67,9 +68,9 @@ TEST(Settings, StartUpReadsTheStoreFieldByField) {
       {"only a volume", R"({"musicVolume":0.4})", With(kDefaults, {{"musicVolume", 0.4}}),
        "effectsVolume, musicMuted, effectsMuted, textSpeed, textSize, reducedMotion, fullscreen"},
       {"out of range and wrong kinds",
-       With(full, {{"musicVolume", 2}, {"textSpeed", "ludicrous"}, {"fullscreen", "yes"}}).dump(),
-       With(full, {{"musicVolume", 1.0}, {"textSpeed", "normal"}, {"fullscreen", false}}),
-       "musicVolume, textSpeed, fullscreen"},
+       With(full, {{"musicVolume", 2}, {"textSpeed", "ludicrous"}, {"fullscreen", "yes"}, {"language", "fr"}}).dump(),
+       With(full, {{"musicVolume", 1.0}, {"textSpeed", "normal"}, {"fullscreen", false}, {"language", "zh"}}),
+       "musicVolume, textSpeed, fullscreen, language"},
       {"reducedMotion alone", older.dump(), full, ""},
       {"not JSON", "{\"musicVolume\":", kDefaults, "not JSON"},
       {"not an object", "[1,2]", kDefaults, "not an object"},
