@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "DriverTestUtil.h"
 #include "ViewTestUtil.h"
 #include "platform/Locale.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "ui/PlayerPanel.h"
 
 using nlohmann::json;
 
@@ -54,7 +60,7 @@ TEST(Locale, CheckerFindsEachFaultWithItsPlace) {
   std::map<std::string, std::string> sources{
       {"menu.start", "新的生活"},          {"menu.stale", "新的说法"},        {"menu.empty", "还没译"},
       {"menu.absent", "没有这一行"},       {"menu.bold", "<b>注意</b>{n}天"}, {"menu.lostTag", "<b>注意</b>"},
-      {"menu.lostPlaceholder", "第{n}天"},
+      {"menu.lostPlaceholder", "第{n}天"}, {"menu.buttons", "甲|乙"},
   };
   auto path = kFixture / "Locale/en/strings.csv";
   auto file = plat::ReadLocaleFile(path, false);
@@ -64,9 +70,13 @@ TEST(Locale, CheckerFindsEachFaultWithItsPlace) {
   for (auto& f : found) got.push_back(f.kind + " " + f.key + " " + f.where);
   std::sort(got.begin(), got.end());
   std::vector<std::string> want{
-      "extra menu.gone strings.csv:5:1",     "missing menu.absent strings.csv",
-      "missing menu.empty strings.csv:4:22", "placeholders menu.lostPlaceholder strings.csv:8:32",
-      "stale menu.stale strings.csv:3:12",   "tags menu.lostTag strings.csv:7:28",
+      "extra menu.gone strings.csv:5:1",
+      "missing menu.absent strings.csv",
+      "missing menu.empty strings.csv:4:22",
+      "pieces menu.buttons strings.csv:9:22",
+      "placeholders menu.lostPlaceholder strings.csv:8:32",
+      "stale menu.stale strings.csv:3:12",
+      "tags menu.lostTag strings.csv:7:28",
   };
   EXPECT_EQ(got, want);
   // No file at all: every text is missing.
@@ -111,4 +121,144 @@ TEST(Locale, SwitchMidGameChangesTheTextsAndNothingElse) {
   back["settings"].erase("language");
   zh["settings"].erase("language");
   EXPECT_EQ(back, zh);
+}
+
+namespace {
+
+// A translation of every table cell a player reads, written into `root`/Locale/en: each text names
+// its cell ("E101" for event 101's name, "D2020" for a description, "B2020.1" for a button label,
+// "J7" for a journal line), the panel type and the "|" pieces kept. `stale` gives rows whose source
+// is not the Chinese they stand for; `fewer` rows whose buttons are one label short.
+void WritePseudoLocale(const std::filesystem::path& root, const std::set<std::string>& stale = {},
+                       const std::set<std::string>& fewer = {}) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "Locale/en");
+  auto quote = [](std::string s) {
+    for (size_t at = s.find('"'); at != std::string::npos; at = s.find('"', at + 2)) s.insert(at, "\"");
+    return "\"" + s + "\"";
+  };
+  auto row = [&](std::ofstream& out, int id, const char* column, const std::string& source, const std::string& text) {
+    std::string key = std::to_string(id) + "/" + column;
+    out << id << ',' << column << ',' << quote(stale.count(key) ? "旧的" + source : source) << ',' << quote(text)
+        << '\n';
+  };
+  std::ofstream ev(root / "Locale/en/event.csv"), ch(root / "Locale/en/choice.csv"), pl(root / "Locale/en/player.csv"),
+      rc(root / "Locale/en/record.csv");
+  for (auto* f : {&ev, &ch, &pl, &rc}) *f << "id,column,source,text\n";
+  for (const auto& [id, e] : LoadEventData::getInstance().dbDictionary)
+    row(ev, id, "name", e.name, "E" + std::to_string(id));
+  for (const auto& [id, c] : LoadChoiceData::getInstance().dbDictionary) {
+    std::string n = std::to_string(id);
+    auto bar = c.turnInterface.find('|');
+    if (bar != std::string::npos && bar + 1 < c.turnInterface.size())
+      row(ch, id, "turnInterface", c.turnInterface, c.turnInterface.substr(0, bar + 1) + "D" + n);
+    size_t labels = std::count(c.choices.begin(), c.choices.end(), '|') + 1;
+    if (fewer.count(n + "/choices")) --labels;
+    std::string text;
+    for (size_t i = 0; i < labels; ++i) text += (i ? "|B" : "B") + n + "." + std::to_string(i);
+    if (!c.choices.empty()) row(ch, id, "choices", c.choices, text);
+    if (c.record.size() > 1) row(ch, id, "record", c.record, "C" + n);
+  }
+  for (const auto& [id, p] : LoadPlayerData::getInstance().dbDictionary) {
+    row(pl, id, "name", p.name, "P" + std::to_string(id));
+    row(pl, id, "desc", p.desc, "S" + std::to_string(id));
+  }
+  for (const auto& [id, r] : LoadRecordData::getInstance().dbDictionary)
+    row(rc, id, "record", r.record, "J" + std::to_string(id));
+}
+
+// The event whose name is this title, and its entry choice row.
+std::pair<int, int> EventTitled(const std::string& title) {
+  for (const auto& [id, e] : LoadEventData::getInstance().dbDictionary)
+    if (e.name == title) return {id, e.openEvent};
+  return {0, 0};
+}
+
+std::vector<std::string> Labels(const json& panel) {
+  std::vector<std::string> out;
+  for (const auto& b : panel["buttons"]) out.push_back(b["label"]);
+  return out;
+}
+
+}  // namespace
+
+TEST(Locale, TableTextsAreShownInTheLanguageChosenAlsoMidGame) {
+  TestGame g;
+  g.Boot();
+  views::StartDay1(g);
+  const json zh = g.State();
+  auto [event, row] = EventTitled(zh["panel"]["title"]);
+  ASSERT_NE(event, 0) << zh["panel"].dump();
+  const std::string ev = std::to_string(event), r = std::to_string(row);
+  const auto root = std::filesystem::path(testing::TempDir()) / "locale-tables";
+  WritePseudoLocale(root);
+  ASSERT_TRUE(plat::Locale::Use("en", root));
+  g.Cmd(R"({"cmd":"frames","n":1})");
+  json en = g.State();
+  EXPECT_EQ(en["panel"]["title"], "E" + ev);
+  EXPECT_EQ(en["panel"]["description"], "D" + r) << "the description without its panel type";
+  std::vector<std::string> want;
+  for (size_t i = 0; i < zh["panel"]["buttons"].size(); ++i) want.push_back("B" + r + "." + std::to_string(i));
+  EXPECT_EQ(Labels(en["panel"]), want);
+  // The cards on the board, and the survivor's name on the panel of the survivors.
+  const json board = g.Cmd(R"({"cmd":"screen"})");
+  for (const auto& c : board["controls"])
+    if (c["path"].get<std::string>().find("Events/") != std::string::npos) {
+      EXPECT_EQ(c["label"].get<std::string>()[0], 'E') << c.dump();
+    }
+  g.Cmd(R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Refresh","args":[]})");
+  auto* panel = g.scene().FindComponent<PlayerPanel>();
+  ASSERT_TRUE(panel && panel->Name && panel->Desc);
+  EXPECT_EQ(panel->Name->GetComponent<plat::Text>()->text(), "P" + std::to_string(panel->playerId));
+  EXPECT_EQ(panel->Desc->GetComponent<plat::Text>()->text(), "S" + std::to_string(panel->playerId));
+
+  // Journal lines are kept as written, in Chinese, and shown in the language chosen: a new line and
+  // the diary alike; the saved state does not change with the language.
+  const auto& records = LoadRecordData::getInstance().dbDictionary;
+  const auto& [recordId, record] = *records.begin();
+  g.Cmd(json{
+      {"cmd", "call"}, {"target", {{"component", "Record"}}}, {"method", "DisplayRecord"}, {"args", {record.record}}});
+  g.Advance(3.5);
+  en = g.State();
+  EXPECT_EQ(en["journal"].back(), "J" + std::to_string(recordId));
+  EXPECT_EQ(en["diary"].back()["lines"].back(), record.record);
+  g.Cmd(R"({"cmd":"call","target":{"component":"DiaryView"},"method":"Refresh","args":[]})");
+  std::vector<std::string> diary;
+  for (auto* line : g.scene().Find("Canvas/DiaryView/Page/Lines")->children())
+    if (auto* t = line->GetComponentInChildren<plat::Text>()) diary.push_back(t->text());
+  EXPECT_NE(std::find(diary.begin(), diary.end(), "J" + std::to_string(recordId)), diary.end());
+
+  // A button leads on: the next panel is read in English too.
+  g.Cmd(R"({"cmd":"tap","target":{"path":"Canvas/GameView/ChoicePanel/Choices/ChoiceButton"}})");
+  g.Advance(2.5);
+  json next = g.State()["panel"];
+  if (!next["view"].is_null()) {
+    EXPECT_EQ(next["title"].get<std::string>()[0], 'E') << next.dump();
+    EXPECT_EQ(next["description"].get<std::string>()[0], 'D') << next.dump();
+    for (const auto& l : Labels(next)) EXPECT_EQ(l[0], 'B') << next.dump();
+  }
+
+  // A stale row shows its Chinese; a translation one button short shows that button's Chinese.
+  g.Cmd(json{{"cmd", "call"}, {"target", {{"component", "Events"}}}, {"method", "EnterEvent"}, {"args", {event}}});
+  g.Advance(0.5);
+  const auto root2 = std::filesystem::path(testing::TempDir()) / "locale-tables-stale";
+  WritePseudoLocale(root2, {ev + "/name"}, {r + "/choices"});
+  ASSERT_TRUE(plat::Locale::Use("en", root2));
+  g.Cmd(R"({"cmd":"frames","n":1})");
+  en = g.State();
+  EXPECT_EQ(en["panel"]["title"], zh["panel"]["title"]);
+  EXPECT_EQ(en["panel"]["description"], "D" + r);
+  auto labels = Labels(en["panel"]);
+  ASSERT_EQ(labels.size(), want.size());
+  EXPECT_EQ(labels.back(), zh["panel"]["buttons"].back()["label"]);
+  if (labels.size() > 1) { EXPECT_EQ(labels.front(), want.front()); }
+
+  // Back to Chinese: the panel reads as it did.
+  ASSERT_TRUE(plat::Locale::Use("zh", root2));
+  g.Cmd(R"({"cmd":"frames","n":1})");
+  json back = g.State()["panel"];
+  EXPECT_EQ(back["title"], zh["panel"]["title"]);
+  EXPECT_EQ(back["description"], zh["panel"]["description"]);
+  EXPECT_EQ(Labels(back), Labels(zh["panel"]));
+  plat::Locale::Reset();
 }

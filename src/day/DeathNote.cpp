@@ -2,6 +2,7 @@
 #include "day/DeathNote.h"
 
 #include "platform/GameObject.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
@@ -30,7 +31,8 @@ void DeathNote::Show(const std::string& why, const std::string& eventTitle, int 
   day = reached;
   const std::string* text = Lookup(causes, causeTexts, why);
   if (why == "event" && eventTitle.empty()) text = Lookup(causes, causeTexts, "unknown");
-  SetLabel(Cause, text ? Replace(*text, "{event}", eventTitle) : std::string());
+  // The title is kept as the event's Chinese name and shown in the current language.
+  SetLabel(Cause, text ? Replace(*text, "{event}", plat::Locale::BySource(eventTitle)) : std::string());
   SetLabel(Day, Replace(dayText, "{day}", std::to_string(reached)));
   std::string said;
   for (size_t i = 0; i < playerIds.size() && i < words.size(); ++i)

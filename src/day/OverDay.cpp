@@ -232,7 +232,7 @@ void OverDay::DieOf(const std::string& cause) {
   dying_ = true;
   const PlayerAttribute& pa = *_playerAttribute;
   std::string event;
-  if (auto* t = cause == "event" ? On<plat::Text>(ChoiceTitle) : nullptr) event = t->text();
+  if (auto* t = cause == "event" ? On<plat::Text>(ChoiceTitle) : nullptr) event = t->source();
   PastLives lives = PastLives::Load();
   lives.Reached(pa.gameMode, pa.playerId, pa.day);
   lives.Died(cause);

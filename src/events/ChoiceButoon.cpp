@@ -12,6 +12,7 @@
 #include "events/ChoiceRules.h"
 #include "events/Events.h"
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -143,8 +144,15 @@ void ChoiceButoon::TakeReferences() {
 void ChoiceButoon::Awake() { TakeReferences(); }
 
 void ChoiceButoon::Refresh() {
-  if (Desc)
-    if (auto* t = Desc->GetComponent<plat::Text>()) t->SetText(desc);
+  auto* t = Desc ? Desc->GetComponent<plat::Text>() : nullptr;
+  if (!t) return;
+  if (!_loadChoiceData) TakeReferences();
+  auto row = labelRow ? _loadChoiceData->dbDictionary.find(labelRow) : _loadChoiceData->dbDictionary.end();
+  if (row != _loadChoiceData->dbDictionary.end() &&
+      plat::PieceOf(row->second.choices, static_cast<size_t>(labelPiece)) == desc)
+    t->SetKeyed(plat::TableKey("choice", labelRow, "choices"), row->second.choices, {}, labelPiece);
+  else
+    t->SetText(desc);
 }
 
 void ChoiceButoon::TurnEvent() {
@@ -225,6 +233,7 @@ void ChoiceButoon::TurnEvent() {
 static plat::Registrar<ChoiceButoon> reg(
     "ChoiceButoon",
     {plat::Field("turnEventId", &ChoiceButoon::turnEventId), plat::Field("desc", &ChoiceButoon::desc),
+     plat::Field("labelRow", &ChoiceButoon::labelRow), plat::Field("labelPiece", &ChoiceButoon::labelPiece),
      plat::Field("Desc", &ChoiceButoon::Desc), plat::Field("TransitionBackground", &ChoiceButoon::TransitionBackground),
      plat::Field("Tips", &ChoiceButoon::Tips), plat::Field("Events", &ChoiceButoon::Events),
      plat::Field("SoundEffect", &ChoiceButoon::SoundEffect)},

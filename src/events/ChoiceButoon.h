@@ -13,6 +13,10 @@ class ChoiceButoon : public plat::Component {
  public:
   int turnEventId = 0;  // the choice row this button resolves
   std::string desc;
+  // Where desc comes from: label `labelPiece` of the `choices` cell of choice row `labelRow`, shown
+  // in the current language; 0 when desc is a text of its own (shown as it stands).
+  int labelRow = 0;
+  int labelPiece = 0;
   plat::GameObject* Desc = nullptr;
   LoadChoiceData* _loadChoiceData = nullptr;
   LoadEventData* _loadEventData = nullptr;

@@ -6,11 +6,13 @@
 #include "data/Cells.h"
 #include "data/LoadChoiceData.h"
 #include "data/ValueCodes.h"
+#include "data/LoadEventData.h"
 #include "events/ChoiceButoon.h"
 #include "events/EventController.h"
 #include "journal/Record.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -21,11 +23,6 @@
 #include "state/PlayerAttribute.h"
 
 namespace {
-
-void SetLabel(plat::GameObject* o, const std::string& text) {
-  if (!o) return;
-  if (auto* t = o->GetComponent<plat::Text>()) t->SetText(text);
-}
 
 void SetScale(plat::GameObject* o, float s) {
   if (o) o->SetScale(s);
@@ -108,8 +105,24 @@ void ChoiceController::TurnInterface(const std::string& title, int panelType, co
                                      const std::vector<std::string>& choiceButtonEvent, int eventId) {
   if (!_loadChoiceData) Start();
   auto row = _loadChoiceData->dbDictionary.find(eventId);
+  labelRow_ = 0;
+  titleEvent_ = 0;
+  describedBy_ = 0;
   if (row != _loadChoiceData->dbDictionary.end()) {
     const auto& c = row->second;
+    // The texts that are the row's own cells (and its event's name) are shown in the current
+    // language; any other text a caller passes is shown as it stands.
+    labelRow_ = c.id;
+    if (plat::PieceOf(c.turnInterface, 1) == description) describedBy_ = c.id, describedCell_ = c.turnInterface;
+    const auto& events = LoadEventData::getInstance().dbDictionary;
+    if (auto e = events.find(c.dependEvent); e != events.end() && e->second.name == title)
+      titleEvent_ = c.dependEvent;
+    else
+      for (const auto& [id, ev] : events)
+        if (ev.name == title) {
+          titleEvent_ = id;
+          break;
+        }
     if (c.overEvent != 0 && Events) {
       for (auto* card : Events->children()) {
         auto* ec = card->GetComponent<EventController>();
@@ -139,16 +152,16 @@ void ChoiceController::TurnInterface(const std::string& title, int panelType, co
       SetScale(ChoicePanel, 1);
       SetScale(PanelBG, 1);
       SetScale(FinishPanel, 0);
-      SetLabel(ChoiceTitle, title);
-      SetLabel(ChoiceDes, description);
+      ShowTitle(ChoiceTitle, title);
+      ShowDescription(ChoiceDes, description);
       BuildButtons(ChoicesChoices, choiceButtonDes, choiceButtonEvent);
       break;
     case 2:
       SetScale(FinishPanel, 1);
       SetScale(PanelBG, 1);
       SetScale(ChoicePanel, 0);
-      SetLabel(FinishTitle, title);
-      SetLabel(FinishDes, description);
+      ShowTitle(FinishTitle, title);
+      ShowDescription(FinishDes, description);
       BuildItemRows(dataChange);
       BuildButtons(FinishChoices, choiceButtonDes, choiceButtonEvent);
       break;
@@ -179,9 +192,29 @@ void ChoiceController::BuildButtons(plat::GameObject* container, const std::vect
       return;
     }
     cb->desc = labels[i];
+    cb->labelRow = labelRow_;
+    cb->labelPiece = static_cast<int>(i);
     cb->turnEventId = target;
     cb->Refresh();
   }
+}
+
+void ChoiceController::ShowTitle(plat::GameObject* o, const std::string& title) {
+  auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
+  if (!t) return;
+  if (titleEvent_)
+    t->SetKeyed(plat::TableKey("event", titleEvent_, "name"), title);
+  else
+    t->SetText(title);
+}
+
+void ChoiceController::ShowDescription(plat::GameObject* o, const std::string& description) {
+  auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
+  if (!t) return;
+  if (describedBy_)
+    t->SetKeyed(plat::TableKey("choice", describedBy_, "turnInterface"), describedCell_, {}, 1);
+  else
+    t->SetText(description);
 }
 
 void ChoiceController::BuildItemRows(const OrderedMap<int, int>& dataChange) {
@@ -269,7 +302,7 @@ plat::json Buttons(plat::GameObject* container) {
   for (auto* b : container->children()) {
     if (b->pendingDestroy()) continue;
     if (auto* cb = b->GetComponent<ChoiceButoon>())
-      out.push_back({{"label", cb->desc}, {"turnEventId", cb->turnEventId}});
+      out.push_back({{"label", LabelOf(cb->Desc)}, {"turnEventId", cb->turnEventId}});
   }
   return out;
 }

@@ -46,6 +46,14 @@ class ChoiceController : public plat::Component {
                      const std::vector<std::string>& choiceButtonEvent, int eventId);
 
  private:
+  void ShowTitle(plat::GameObject* label, const std::string& title);
+  void ShowDescription(plat::GameObject* label, const std::string& description);
+  // What the panel being built shows of the tables: its row (its buttons' labels), the event whose
+  // name is the title, the row whose description it is; 0 / null for texts of their own.
+  int labelRow_ = 0;
+  int titleEvent_ = 0;
+  int describedBy_ = 0;
+  std::string describedCell_;  // that row's turnInterface
   void BuildButtons(plat::GameObject* container, const std::vector<std::string>& labels,
                     const std::vector<std::string>& targets);
   void BuildItemRows(const OrderedMap<int, int>& dataChange);

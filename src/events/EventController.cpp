@@ -5,6 +5,7 @@
 #include "data/LoadEventData.h"
 #include "events/ChoiceController.h"
 #include "events/ChoiceRules.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -35,8 +36,15 @@ void EventController::Init() {
 void EventController::Refresh() {
   auto* group = GetComponent<plat::CanvasGroup>();
   if (group) group->SetAlpha(1.f);
-  if (Desc)
-    if (auto* t = Desc->GetComponent<plat::Text>()) t->SetText(desc);
+  if (auto* t = Desc ? Desc->GetComponent<plat::Text>() : nullptr) {
+    // The event's own name is shown in the current language; any other text as it stands.
+    const auto* table = _loadEventData ? _loadEventData : &LoadEventData::getInstance();
+    auto e = table->dbDictionary.find(eventId);
+    if (e != table->dbDictionary.end() && e->second.name == desc)
+      t->SetKeyed(plat::TableKey("event", eventId, "name"), desc);
+    else
+      t->SetText(desc);
+  }
   if (Done) Done->SetActive(isDone);
   if (group) group->PutBlocks(!isDone);
 }

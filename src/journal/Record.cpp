@@ -8,6 +8,7 @@
 #include "data/Cells.h"
 #include "data/LoadRecordData.h"
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
@@ -79,7 +80,10 @@ void Record::DisplayRecord(const std::string& record, bool intoDiary) {
     plat::Log("record: the line template has no text label");
     return;
   }
-  plat::Anim::Typewriter(text, record, 3.f);
+  // The line is kept as written, in Chinese (the diary, the saved game); it is shown in the current
+  // language, also after a switch.
+  text->SetKeyed(plat::Locale::kBySource, record);
+  plat::Anim::Typewriter(text, text->text(), 3.f);
 }
 
 void Record::DisplayRecord() {

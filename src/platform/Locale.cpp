@@ -72,6 +72,7 @@ std::vector<Row> ParseCsv(const std::string& s) {
 struct Loaded {
   std::map<std::string, std::map<std::string, LocaleEntry>> tables;  // table -> "id/column" -> entry
   std::map<std::string, LocaleEntry> strings;
+  std::map<std::string, std::string> bySource;  // Chinese -> translation, the first entry that has one
 };
 
 std::string g_lang = Locale::kSource;
@@ -144,6 +145,12 @@ bool Locale::Use(const std::string& lang, const std::filesystem::path& root) {
     for (const char* t : kTables)
       if (auto f = ReadLocaleFile(dir / (std::string(t) + ".csv"), true)) next.tables[t] = std::move(f->entries);
     if (auto f = ReadLocaleFile(dir / "strings.csv", false)) next.strings = std::move(f->entries);
+    // Journal lines first: a line the game keeps by its Chinese is most often one of theirs.
+    for (const char* t : {"record", "choice", "event", "player"})
+      for (const auto& [key, e] : next.tables[t])
+        if (!e.text.empty()) next.bySource.emplace(e.source, e.text);
+    for (const auto& [key, e] : next.strings)
+      if (!e.text.empty()) next.bySource.emplace(e.source, e.text);
   }
   g_loaded = std::move(next);
   g_lang = lang;
@@ -169,7 +176,31 @@ std::string Locale::String(const std::string& key, const std::string& source) {
   return s ? *s : source;
 }
 
+std::string Locale::BySource(const std::string& source) {
+  auto it = g_loaded.bySource.find(source);
+  return it == g_loaded.bySource.end() ? source : it->second;
+}
+
+std::string PieceOf(const std::string& text, size_t i) {
+  size_t begin = 0;
+  for (size_t n = 0; n < i; ++n) {
+    begin = text.find('|', begin);
+    if (begin == std::string::npos) return "";
+    ++begin;
+  }
+  return text.substr(begin, text.find('|', begin) - begin);
+}
+
+std::string Locale::Lookup(const std::string& key, const std::string& source, int piece) {
+  if (piece < 0) return Lookup(key, source);
+  std::string shown = Lookup(key, source);
+  auto count = [](const std::string& s) { return std::count(s.begin(), s.end(), '|'); };
+  if (shown != source && count(shown) < piece) shown = source;
+  return PieceOf(shown, static_cast<size_t>(piece));
+}
+
 std::string Locale::Lookup(const std::string& key, const std::string& source) {
+  if (key == kBySource) return BySource(source);
   for (const char* t : kTables) {
     std::string prefix = std::string(t) + ":";
     if (key.rfind(prefix, 0) != 0) continue;
@@ -265,6 +296,12 @@ std::vector<LocaleFinding> CheckLocaleFile(const std::filesystem::path& path, co
     if (TagsOf(e->text) != TagsOf(source))
       out.push_back({"tags", at(*e, e->textColumn), key,
                      key + ": tags " + join(TagsOf(e->text)) + " where the source has " + join(TagsOf(source))});
+    // The buttons of a choice and the panel type in front of a description are "|"-separated.
+    auto bars = [](const std::string& s) { return std::count(s.begin(), s.end(), '|'); };
+    if (bars(e->text) != bars(source))
+      out.push_back({"pieces", at(*e, e->textColumn), key,
+                     key + ": " + std::to_string(bars(e->text) + 1) + " \"|\"-separated pieces where the source has " +
+                         std::to_string(bars(source) + 1)});
     if (PlaceholdersOf(e->text) != PlaceholdersOf(source))
       out.push_back({"placeholders", at(*e, e->textColumn), key,
                      key + ": placeholders " + join(PlaceholdersOf(e->text)) + " where the source has " +

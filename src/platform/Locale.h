@@ -57,11 +57,22 @@ class Locale {
   static void Reset();
 
   // The text to show for a table cell, a string key, or a Text's key (table keys are
-  // "table:id:column"), given the Chinese source.
+  // "table:id:column"; kBySource looks the text up by its Chinese), given the Chinese source.
   static std::string Table(const std::string& table, int id, const std::string& column, const std::string& source);
   static std::string String(const std::string& key, const std::string& source);
   static std::string Lookup(const std::string& key, const std::string& source);
+  // Piece `piece` of a "|"-separated cell (button labels, "N|description"): the translation's piece,
+  // or the source's when the cell is not translated or its translation has too few pieces.
+  static std::string Lookup(const std::string& key, const std::string& source, int piece);
+  // The translation of a text the game keeps as it was written, in Chinese, with no key (the
+  // journal's lines and the diary, an event's title kept by the death note): any table cell or
+  // string whose source is exactly this text; the text itself when there is none.
+  static constexpr const char* kBySource = "*";
+  static std::string BySource(const std::string& source);
 };
+
+// Piece i of a text split on "|", "" past its end.
+std::string PieceOf(const std::string& text, size_t i);
 
 // Fills `{name}` placeholders; a placeholder without a value stays as it is.
 std::string FormatText(std::string text, const std::vector<std::pair<std::string, std::string>>& args);
@@ -88,7 +99,7 @@ std::string DesktopLanguage();
 
 // The checker's findings for one translation file against the sources it translates.
 struct LocaleFinding {
-  std::string kind;   // missing, stale, extra, tags, placeholders, unreadable
+  std::string kind;   // missing, stale, extra, tags, placeholders, pieces, unreadable
   std::string where;  // file:line:column (the file alone for a missing entry)
   std::string key, message;
 };

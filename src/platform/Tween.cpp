@@ -223,9 +223,12 @@ TweenHandle Typewriter(Text* t, const std::string& text, float d) {
   auto h = Start(
       t->gameObject, d, "typewriter", nullptr,
       [t, text, total](float k) {
-        size_t n = static_cast<size_t>(k * static_cast<float>(total) + 0.0001f);
-        if (k >= 1.f) n = total;
-        t->SetText(n >= total ? text : RichPrefix(text, n));
+        // A keyed line switched to another language while it types goes on in the new one.
+        const std::string whole = t->key.empty() || !t->typing() ? text : t->fullText();
+        const size_t all = whole == text ? total : VisibleLength(whole);
+        size_t n = static_cast<size_t>(k * static_cast<float>(all) + 0.0001f);
+        if (k >= 1.f) n = all;
+        t->SetText(n >= all ? whole : RichPrefix(whole, n));
         if (k >= 1.f) t->SetTyping(false, "");
       },
       true);

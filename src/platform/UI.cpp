@@ -20,7 +20,7 @@ void Text::Fresh() const {
   if (key.empty() || seenGeneration_ == Locale::Generation()) return;
   if (seenGeneration_ == UINT64_MAX && source_.empty()) source_ = text_;  // a key given after the text
   seenGeneration_ = Locale::Generation();
-  std::string next = FormatText(Locale::Lookup(key, source_), args_);
+  std::string next = FormatText(Locale::Lookup(key, source_, piece_), args_);
   if (typing_ && full_ == keyed_) full_ = next;
   if (next != text_) Scene::Touch();
   text_ = keyed_ = std::move(next);
@@ -42,16 +42,24 @@ void Text::SetText(const std::string& t) {
 void Text::PutText(const std::string& t) {
   if (key.empty()) return SetText(t);
   source_ = t;
+  piece_ = -1;
   seenGeneration_ = UINT64_MAX - 1;
   if (Locale::Generation() == seenGeneration_) seenGeneration_ = UINT64_MAX;
   Fresh();
 }
 
+std::string Text::source() const {
+  Fresh();
+  if (key.empty()) return text_;
+  return FormatText(piece_ < 0 ? source_ : PieceOf(source_, static_cast<size_t>(piece_)), args_);
+}
+
 void Text::SetKeyed(const std::string& k, const std::string& source,
-                    const std::vector<std::pair<std::string, std::string>>& args) {
+                    const std::vector<std::pair<std::string, std::string>>& args, int piece) {
   key = k;
   source_ = source;
   args_ = args;
+  piece_ = piece;
   seenGeneration_ = UINT64_MAX - 1;  // read now, whatever the generation
   if (Locale::Generation() == seenGeneration_) seenGeneration_ = UINT64_MAX;
   Fresh();

@@ -33,10 +33,14 @@ class Text : public Component {
   }
   // Plain text; a keyed label keeps its key only while it is given its own text (the typewriter).
   void SetText(const std::string& t);
-  // A text looked up by key (Locale.h: a string key or a table cell's "table:id:column"), with the
-  // Chinese source and the values of its placeholders; re-read whenever the language changes.
+  // A text looked up by key (Locale.h: a string key, a table cell's "table:id:column", or
+  // Locale::kBySource), with the Chinese source and the values of its placeholders; re-read whenever
+  // the language changes. With `piece`, the label shows that "|"-separated piece of the cell.
   void SetKeyed(const std::string& key, const std::string& source,
-                const std::vector<std::pair<std::string, std::string>>& args = {});
+                const std::vector<std::pair<std::string, std::string>>& args = {}, int piece = -1);
+  // The Chinese of what the label shows (its text when it has no key): what stays the same in
+  // every language.
+  std::string source() const;
   // The scene's key for its text: the text in the scene file is the source.
   std::string key;
   // The whole text a running typewriter is revealing, else the text itself.
@@ -78,6 +82,7 @@ class Text : public Component {
   mutable std::string source_, keyed_;  // the key's source and the text last read for it
   mutable uint64_t seenGeneration_ = UINT64_MAX;
   std::vector<std::pair<std::string, std::string>> args_;
+  int piece_ = -1;
   bool typing_ = false;
   float alpha_ = 1;
 };

@@ -3,15 +3,22 @@
 
 #include "journal/Record.h"
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "ui/ScrollList.h"
 
 namespace {
-void AddLine(plat::GameObject* content, const plat::Prefab* prefab, const std::string& text) {
+void AddLine(plat::GameObject* content, const plat::Prefab* prefab, const std::string& text, bool written = false) {
   plat::GameObject* line = content->scene()->Instantiate(prefab, content);
-  if (auto* t = line ? line->GetComponentInChildren<plat::Text>() : nullptr) t->SetText(text);
+  auto* t = line ? line->GetComponentInChildren<plat::Text>() : nullptr;
+  if (!t) return;
+  // A journal line is kept in Chinese as it was written and shown in the current language.
+  if (written)
+    t->SetKeyed(plat::Locale::kBySource, text);
+  else
+    t->SetText(text);
 }
 void Click(plat::GameObject* voice) {
   if (auto* a = voice ? voice->GetComponent<plat::AudioSource>() : nullptr) a->Play();
@@ -45,7 +52,7 @@ void DiaryView::Refresh() {
       if (auto at = head.find("{day}"); at != std::string::npos) head.replace(at, 5, std::to_string(day));
       AddLine(Content, LinePrefab, head);
     }
-    AddLine(Content, LinePrefab, l.text);
+    AddLine(Content, LinePrefab, l.text, true);
   }
   // The newest day in view, as the journal page has it; the arrows step back through the rest.
   if (auto* scroll = Content->GetComponent<ScrollList>()) scroll->follow = true;

@@ -4,6 +4,7 @@
 #include "data/LoadPlayerData.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
+#include "platform/Locale.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "state/PastLives.h"
@@ -43,7 +44,9 @@ void LivesView::Refresh() {
     std::string list;
     for (const auto& [player, day] : survivors) {
       auto row = players.find(player);
-      std::string entry = Fill(bestText, "{name}", row != players.end() ? row->second.name : std::to_string(player));
+      std::string entry = Fill(bestText, "{name}",
+                               row != players.end() ? plat::Locale::Table("player", player, "name", row->second.name)
+                                                    : std::to_string(player));
       list += (list.empty() ? "" : "　") + Fill(entry, "{day}", std::to_string(day));
     }
     std::string line = Fill(storyText, "{story}", Nth(storyNames, static_cast<size_t>(mode - 1), std::to_string(mode)));

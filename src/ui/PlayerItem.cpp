@@ -3,6 +3,7 @@
 
 #include "data/LoadPlayerData.h"
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
@@ -14,7 +15,8 @@ void PlayerItem::Start() {
   EnterEvent = gameObject->scene()->FindWithTag("EnterEvent");
   auto it = _loadPlayerData->dbDictionary.find(playerId);
   if (it != _loadPlayerData->dbDictionary.end() && Name)
-    if (auto* t = Name->GetComponent<plat::Text>()) t->SetText(it->second.name);
+    if (auto* t = Name->GetComponent<plat::Text>())
+      t->SetKeyed(plat::TableKey("player", playerId, "name"), it->second.name);
 }
 
 void PlayerItem::Click() {

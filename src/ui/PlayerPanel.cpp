@@ -1,8 +1,11 @@
 // The survivor detail panel: shows the chosen survivor and starts the game on confirmation.
 #include "ui/PlayerPanel.h"
 
+#include <tuple>
+
 #include "data/LoadPlayerData.h"
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
@@ -28,8 +31,14 @@ void PlayerPanel::Start() {
 void PlayerPanel::Refresh() {
   const auto& rows = (_loadPlayerData ? *_loadPlayerData : LoadPlayerData::getInstance()).dbDictionary;
   auto it = rows.find(playerId);
-  SetLabel(Name, it != rows.end() ? it->second.name : "");
-  SetLabel(Desc, it != rows.end() ? it->second.desc : "");
+  if (it == rows.end()) {
+    SetLabel(Name, "");
+    SetLabel(Desc, "");
+    return;
+  }
+  for (auto [o, column, text] : {std::tuple{Name, "name", &it->second.name}, {Desc, "desc", &it->second.desc}})
+    if (auto* t = o ? o->GetComponent<plat::Text>() : nullptr)
+      t->SetKeyed(plat::TableKey("player", playerId, column), *text);
 }
 
 void PlayerPanel::Confirm() {
