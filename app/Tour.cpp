@@ -152,7 +152,7 @@ TourLabel Estimate(plat::GameObject* o, const plat::Text& t) {
       widest = std::max(widest, line);
     }
   }
-  float h = plat::EstimateTextHeight(t.fullText(), size.x, t.drawnSize(), t.lineSpacing, t.wrap);
+  float h = plat::EstimateTextHeight(t.fullText(), size.x, t.drawnSize(), t.drawnLineSpacing(), t.wrap);
   return {o, widest * std::fabs(ws.x), h * std::fabs(ws.y)};
 }
 

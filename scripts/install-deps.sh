@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages Holdout needs to build, test and play, when missing.
 # Idempotent and quiet when everything is already there. fonts-noto-cjk gives the desktop its Chinese
-# face with a real bold weight; fonts-wqy-microhei is its fallback. desktop-file-utils and appstream
+# face with a real bold weight; fonts-wqy-microhei is its fallback; fonts-ebgaramond is English's Latin face
+# (the window, the screenshots, and the web page, which carries its files). desktop-file-utils and appstream
 # check the menu entry and the software-centre entry in `make test`. `install-deps.sh fuzz` also
 # installs clang and its libFuzzer runtime, which only `make fuzz` needs; `install-deps.sh web` installs
 # Emscripten, chromium and librsvg2-bin, which only the web page (`make web`) and its browser tests need;
@@ -13,7 +14,7 @@ set -eu
 PKGS="build-essential cmake ninja-build pkg-config
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev zlib1g-dev
 nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-fonts-noto-cjk fonts-wqy-microhei time clang-format
+fonts-noto-cjk fonts-wqy-microhei fonts-ebgaramond time clang-format
 desktop-file-utils appstream
 xvfb xdotool x11-apps openbox"
 for set in "$@"; do

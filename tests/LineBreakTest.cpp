@@ -111,6 +111,40 @@ TEST(LineBreak, RichTextKeepsItsTagsWholeAcrossBreaks) {
   EXPECT_EQ(Lines("一<size=20>二</size>三四", 40), "一二|三四");
 }
 
+// English: lines end at spaces and after hyphens and dashes between words, never inside a word.
+TEST(LineBreak, EnglishBreaksAtSpacesAndHyphensOnly) {
+  struct Case {
+    const char* what;
+    const char* text;
+    float width;
+    const char* zh;  // by the Chinese rules
+    const char* en;  // by the English rules
+  };
+  // Estimated widths at size 10: a letter 5.5, a space 3 (the Chinese rules' estimate).
+  const Case cases[] = {
+      {"after a hyphen between words", "a half-empty tin", 40, "a|half-em|pty tin", "a half-|empty|tin"},
+      {"a word longer than the line runs on whole", "unbelievably", 30, "unbel|ievab|ly", "unbelievably"},
+      {"a long word after a short one moves down whole", "I remembered", 30, "I|remem|bered", "I|remembered"},
+      {"no break after a minus or a dash starting a word", "cost -12 food", 30, "cost|-12|food", "cost|-12|food"},
+      {"an em dash between words", "wait—listen", 30, "wait—|liste|n", "wait—|listen"},
+      {"Chinese left in an English text keeps its rules", "走吧go", 20, "走吧|go", "走吧|go"},
+  };
+  for (const auto& c : cases) {
+    auto lines = [&](bool latin) {
+      auto glyphs = EstimateGlyphs(c.text, 10);
+      std::string out;
+      auto ls = BreakLines(glyphs, c.width, true, latin);
+      for (size_t k = 0; k < ls.size(); ++k) {
+        if (k) out += '|';
+        for (size_t i = ls[k].begin; i < ls[k].end; ++i) AppendUtf8(out, glyphs[i].cp);
+      }
+      return out;
+    };
+    EXPECT_EQ(lines(false), c.zh) << c.what;
+    EXPECT_EQ(lines(true), c.en) << c.what;
+  }
+}
+
 TEST(LineBreak, LayoutEstimateCountsTheBreakersLines) {
   // The story title in its 196-wide box at 28: two lines, as the renderers draw it.
   EXPECT_FLOAT_EQ(plat::EstimateTextHeight("剧本三：围城之后", 196, 28, 1.f, true), 56.f);

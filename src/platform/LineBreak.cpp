@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/Locale.h"
 #include "platform/UI.h"
 
 namespace plat {
@@ -28,10 +29,15 @@ bool Ideographic(uint32_t cp) { return cp >= 0x2E80 || (cp >= 0x1100 && cp < 0x1
 // Characters that make a paragraph's last line look like more than a lone character.
 bool Counts(uint32_t cp) { return !Space(cp) && !Closing(cp) && cp != '\n'; }
 
+// Hyphens and dashes a Latin line may end after.
+bool Dash(uint32_t cp) { return cp == '-' || cp == 0x2010 || cp == 0x2013 || cp == 0x2014; }
+bool Digit(uint32_t cp) { return cp >= '0' && cp <= '9'; }
+
 struct Breaker {
   const std::vector<BreakGlyph>& g;
   float maxWidth;
   std::vector<TextLine>& out;
+  bool latin;
 
   float Width(size_t b, size_t e) const {
     float w = 0;
@@ -44,7 +50,11 @@ struct Breaker {
     return {b, e, Width(b, e)};
   }
   bool Fits(float w) const { return w <= maxWidth + 0.01f; }
-  bool Allowed(size_t i) const { return CanBreakBetween(g[i - 1].cp, g[i].cp); }
+  bool Allowed(size_t i) const {
+    if (!CanBreakBetween(g[i - 1].cp, g[i].cp, latin)) return false;
+    // "-5" and "--" are no places to end a line: a dash ends one only after a word.
+    return !latin || !Dash(g[i - 1].cp) || Space(g[i - 1].cp) || (i >= 2 && !Space(g[i - 2].cp));
+  }
 
   // Greedy filling of the paragraph [p0, p1); returns the index of its first line in `out`.
   size_t Fill(size_t p0, size_t p1) {
@@ -58,8 +68,11 @@ struct Breaker {
         if (i > start && Allowed(i)) lastBreak = i;
         x += g[i].advance;
         if (Space(g[i].cp) || i == start || Fits(x)) continue;
-        // g[i] overflows: end at the last opportunity, else cut here (a word longer than the line).
+        // g[i] overflows: end at the last opportunity, else cut here (a word longer than the line);
+        // a Latin word is not cut: it runs on to its end.
         end = lastBreak > start ? lastBreak : i;
+        if (latin && lastBreak == start)
+          while (end < p1 && !Space(g[end].cp) && !Allowed(end)) ++end;
         break;
       }
       out.push_back(Line(start, end));
@@ -108,14 +121,21 @@ struct Breaker {
 
 }  // namespace
 
-bool CanBreakBetween(uint32_t before, uint32_t after) {
+bool LatinText() { return Locale::Current() != Locale::kSource; }
+
+bool CanBreakBetween(uint32_t before, uint32_t after, bool latin) {
+  if (latin && Dash(before) && !Space(after) && !Digit(after) && !Dash(after) && !Closing(after)) return true;
   if (Space(after) || Closing(after) || Opening(before)) return false;
   return Space(before) || Ideographic(before) || Ideographic(after);
 }
 
 std::vector<TextLine> BreakLines(const std::vector<BreakGlyph>& glyphs, float maxWidth, bool wrap) {
+  return BreakLines(glyphs, maxWidth, wrap, LatinText());
+}
+
+std::vector<TextLine> BreakLines(const std::vector<BreakGlyph>& glyphs, float maxWidth, bool wrap, bool latin) {
   std::vector<TextLine> lines;
-  Breaker br{glyphs, wrap && maxWidth > 0 ? maxWidth : 0, lines};
+  Breaker br{glyphs, wrap && maxWidth > 0 ? maxWidth : 0, lines, latin};
   size_t p0 = 0;
   for (size_t i = 0; i <= glyphs.size(); ++i) {
     if (i < glyphs.size() && glyphs[i].cp != '\n') continue;

@@ -10,6 +10,10 @@
 //     give it one more; a two-line paragraph prefers to break after a pause ("剧本三：/围城之后");
 //   - a word or chain longer than the line is cut where it overflows.
 // Line feeds end paragraphs. Spaces at a break belong to neither line.
+//
+// English (and any language written in Latin letters) keeps every rule but two: a line may also
+// end after a hyphen or a dash between words ("half-" / "empty"), and a word is never cut, not even
+// one longer than the line (it overflows, and the screens' layout check reports it).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +34,18 @@ struct TextLine {
   float width = 0;
 };
 
-// Whether a line may end between `before` and `after` (neither a line feed).
-bool CanBreakBetween(uint32_t before, uint32_t after);
+// Whether the language shown now is written in Latin letters (Locale::Current() is not Chinese).
+bool LatinText();
 
-// Lines no wider than maxWidth (when wrap is set and maxWidth > 0; otherwise only at line feeds).
-// Always at least one line, also for no glyphs.
+// Whether a line may end between `before` and `after` (neither a line feed); `latin` for the rules
+// of a language written in Latin letters.
+bool CanBreakBetween(uint32_t before, uint32_t after, bool latin = false);
+
+// Lines no wider than maxWidth (when wrap is set and maxWidth > 0; otherwise only at line feeds),
+// by the rules of the language shown now unless `latin` says which. Always at least one line, also
+// for no glyphs.
 std::vector<TextLine> BreakLines(const std::vector<BreakGlyph>& glyphs, float maxWidth, bool wrap = true);
+std::vector<TextLine> BreakLines(const std::vector<BreakGlyph>& glyphs, float maxWidth, bool wrap, bool latin);
 
 // The visible characters of rich text with the layout's estimated advances (CJK 1 em, other
 // scripts 0.55 em, a space 0.3 em; a <size=N> run at its own size).

@@ -423,7 +423,7 @@ static void LayoutTree(GameObject* o) {
   if (!o->activeSelf()) return;
   if (auto* t = o->GetComponent<Text>(); t && t->fitHeight) {
     Vec2 size = o->RectSize();
-    float h = EstimateTextHeight(t->fullText(), size.x, t->drawnSize(), t->lineSpacing, t->wrap);
+    float h = EstimateTextHeight(t->fullText(), size.x, t->drawnSize(), t->drawnLineSpacing(), t->wrap);
     float spanH = size.y - o->sizeDelta.y;
     o->SetSizeDelta({o->sizeDelta.x, h - spanH});
   }

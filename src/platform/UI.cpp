@@ -340,8 +340,14 @@ std::vector<TextRun> ParseRichText(const std::string& s) {
 
 float Text::drawnSize() const { return ScaledFontSize(static_cast<float>(fontSize)); }
 
+float Text::drawnLineSpacing() const { return LatinText() ? lineSpacing * kLatinLeading : lineSpacing; }
+
+bool LatinFace(uint32_t cp) { return cp < 0x2E80 && !(cp >= 0x1100 && cp < 0x1200) && cp != '\n' && LatinText(); }
+
 float EstimateCharWidth(uint32_t cp, float fontSize) {
   if (cp >= 0x2E80 || (cp >= 0x1100 && cp < 0x1200) || (cp >= 0xFF00 && cp < 0xFFEF)) return fontSize;
+  // The Latin face (English) is narrower than the Chinese face's Latin letters, even drawn larger.
+  if (LatinText()) return fontSize * (cp == ' ' ? 0.22f : 0.48f);
   if (cp == ' ') return fontSize * 0.3f;
   return fontSize * 0.55f;
 }
@@ -359,6 +365,7 @@ float EstimateTextHeight(const std::string& rich, float width, int fontSize, flo
   key.append(reinterpret_cast<const char*>(&fontSize), sizeof fontSize);
   key.append(reinterpret_cast<const char*>(&lineSpacing), sizeof lineSpacing);
   key.push_back(wrap ? '1' : '0');
+  key.push_back(LatinText() ? 'L' : 'C');
   if (auto it = known.find(key); it != known.end()) return it->second;
   float h = BreakLines(EstimateGlyphs(rich, static_cast<float>(fontSize)), width, wrap).size() * lineH;
   if (known.size() >= 4096) known.clear();

@@ -67,7 +67,9 @@ class Text : public Component {
   bool wrap = true;
   bool fitHeight = false;  // the rect's height follows the wrapped text
   bool raycastTarget = false;
-  float lineSpacing = 1.35f;
+  float lineSpacing = 1.35f;  // line height in ems, as designed for Chinese
+  // The line height drawn: English lines have their own (kLatinLeading of the Chinese one).
+  float drawnLineSpacing() const;
 
   // Field adapters for the schema.
   std::string GetText() const { return text_; }
@@ -208,6 +210,15 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s);
 // The bytes of the character at s[i] (i < s.size()), the one DecodeUtf8 reads there, its code point into *cp.
 size_t Utf8Next(const std::string& s, size_t i, uint32_t* cp);
 size_t Utf16Length(const std::string& s);
+
+// English is set in a Latin face (the Chinese face keeps the Chinese characters in it): drawn
+// kLatinScale times the label's size, as a Latin letter is small beside a Chinese character that
+// fills its em, with lines kLatinLeading times the label's Chinese line height.
+constexpr float kLatinScale = 1.1f;
+constexpr float kLatinLeading = 0.96f;
+// Whether a character is drawn in the Latin face: while the language shown is written in Latin
+// letters, every character but the Chinese ones.
+bool LatinFace(uint32_t cp);
 
 // Layout's estimate of text size (the same in every backend, so layouts agree).
 float EstimateCharWidth(uint32_t cp, float fontSize);

@@ -21,7 +21,7 @@ std::vector<plat::GameObject*> Lines(plat::GameObject* content) {
 // The height a line takes in the column: its whole text (also while it types), as the layout measures it.
 float HeightOf(plat::GameObject* line, float width) {
   if (auto* t = line->GetComponent<plat::Text>(); t && t->fitHeight)
-    return plat::EstimateTextHeight(t->fullText(), width, t->drawnSize(), t->lineSpacing, t->wrap);
+    return plat::EstimateTextHeight(t->fullText(), width, t->drawnSize(), t->drawnLineSpacing(), t->wrap);
   return line->RectSize().y;
 }
 

@@ -88,6 +88,14 @@ std::string PickFont(const std::string& requested, std::string& error) {
   return font;
 }
 
+std::string FindLatinFont() {
+  std::error_code ec;
+  for (const char* p : {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                        "/usr/share/fonts/truetype/ebgaramond/EBGaramond12-Regular.ttf"})
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  return {};
+}
+
 std::string BoldCompanion(const std::string& regular) {
   std::filesystem::path p(regular);
   std::string name = p.filename().string();
@@ -316,11 +324,14 @@ struct Painter::TextLayout {
     int px, style;
     std::string color;  // the run's own colour, else empty for the label's
     TTF_Font* font;
+    int latinPx;      // the Latin face's size (kLatinScale times px)
+    TTF_Font* latin;  // the Latin face at latinPx, when English is shown and there is one
   };
   struct Piece {
     std::string text;
     size_t begin, end;  // glyphs
     int run;
+    bool latin;      // set in the Latin face
     float x, width;  // from the line's start
     std::vector<uint32_t> codes;
   };
@@ -335,6 +346,7 @@ struct Painter::TextLayout {
 };
 
 Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(fontPath) {
+  if (std::string latin = FindLatinFont(); !latin.empty()) latin_ = std::make_unique<Fonts>(latin);
   SDL_RendererInfo info{};
   wholePixels_ = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
   // Under-layers in the window's own format are copied back row by row, without converting.
@@ -1052,15 +1064,15 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   return tex;
 }
 
-SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, int& w, int& h, uint64_t& id) {
-  auto key = std::make_tuple(s, px, style);
+SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, bool latin, int& w, int& h, uint64_t& id) {
+  auto key = std::make_tuple(s, px, style, latin);
   if (auto* e = glyphs_.Find(key, frame_)) {
     w = e->w;
     h = e->h;
     id = e->id;
     return e->tex;
   }
-  TTF_Font* font = fonts_.Get(px, style);
+  TTF_Font* font = latin && latin_ ? latin_->Get(px, style) : fonts_.Get(px, style);
   SDL_Surface* surf = font ? TTF_RenderUTF8_Blended(font, s.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
   SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
   w = surf ? surf->w : 0;
@@ -1095,7 +1107,7 @@ const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, f
   const float drawn = t.drawnSize();
   auto key = std::make_tuple(layout, static_cast<int>(std::lround(pxPerUnit * 65536)),
                              static_cast<int>(std::lround(width * 64)), t.wrap,
-                             static_cast<int>(std::lround(drawn * 64)) * 2 + (t.bold ? 1 : 0));
+                             static_cast<int>(std::lround(drawn * 64)) * 2 + (t.bold ? 1 : 0), LatinText());
   auto& slot = layouts_[key];
   if (slot) return *slot;  // the faces it names live as long as the painter
   slot = std::make_unique<TextLayout>();
@@ -1103,6 +1115,7 @@ const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, f
   auto runs = ParseRichText(layout);
   std::vector<BreakGlyph> glyphs;
   std::vector<int> glyphRun;
+  std::vector<bool> glyphLatin;
   for (size_t i = 0; i < runs.size(); ++i) {
     const TextRun& run = runs[i];
     TextLayout::Style st{};
@@ -1111,13 +1124,18 @@ const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, f
     st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
     st.color = run.color;
     st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;  // none: too small to read (scaling in or out)
+    st.latinPx = static_cast<int>(std::lround(size * kLatinScale * pxPerUnit));
+    st.latin = latin_ && st.px >= 3 && LatinText() ? latin_->Get(st.latinPx, st.style) : nullptr;
     out.styles.push_back(st);
     for (uint32_t cp : DecodeUtf8(run.text)) {
+      // English in the Latin face, but for a character it lacks and the Chinese ones.
+      bool lat = st.latin && LatinFace(cp) && TTF_GlyphIsProvided32(st.latin, cp);
+      TTF_Font* face = lat ? st.latin : st.font;
       int adv = 0;
-      if (st.font && cp != '\n' && TTF_GlyphMetrics32(st.font, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0)
-        adv = 0;
+      if (face && cp != '\n' && TTF_GlyphMetrics32(face, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
       glyphs.push_back({cp, static_cast<float>(adv)});
       glyphRun.push_back(static_cast<int>(i));
+      glyphLatin.push_back(lat);
     }
   }
   if (glyphs.empty()) return out;
@@ -1129,17 +1147,19 @@ const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, f
     line.width = ln.width;
     float px = basePx;
     for (size_t k = ln.begin; k < ln.end; ++k) px = std::max<float>(px, out.styles[glyphRun[k]].px);
-    line.height = px * t.lineSpacing;
+    line.height = px * t.drawnLineSpacing();
     for (size_t k = ln.begin; k < ln.end; ++k) {
-      if (TTF_Font* fnt = out.styles[glyphRun[k]].font) {
+      const auto& st = out.styles[glyphRun[k]];
+      if (TTF_Font* fnt = glyphLatin[k] ? st.latin : st.font) {
         line.maxAscent = std::max(line.maxAscent, TTF_FontAscent(fnt));
         line.maxHeight = std::max(line.maxHeight, TTF_FontHeight(fnt));
       }
     }
     float x = 0;
     for (size_t k = ln.begin; k < ln.end;) {
-      TextLayout::Piece piece{{}, k, k, glyphRun[k], x, 0, {}};
-      for (; piece.end < ln.end && glyphRun[piece.end] == piece.run; ++piece.end) {
+      TextLayout::Piece piece{{}, k, k, glyphRun[k], glyphLatin[k], x, 0, {}};
+      for (; piece.end < ln.end && glyphRun[piece.end] == piece.run && glyphLatin[piece.end] == piece.latin;
+           ++piece.end) {
         AppendUtf8(piece.text, glyphs[piece.end].cp);
         piece.width += glyphs[piece.end].advance;
       }
@@ -1199,9 +1219,10 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
       if (!st.color.empty()) Rgba(st.color, r, g, b, a);
       int tw = 0, th = 0;
       uint64_t id = 0;
-      SDL_Texture* tex = Glyphs(*s, st.px, st.style, tw, th, id);
+      TTF_Font* face = piece.latin ? st.latin : st.font;
+      SDL_Texture* tex = Glyphs(*s, piece.latin ? st.latinPx : st.px, st.style, piece.latin, tw, th, id);
       if (tex) {
-        SDL_FRect dst{lx + piece.x, top + (ln.maxAscent - TTF_FontAscent(st.font)), static_cast<float>(tw),
+        SDL_FRect dst{lx + piece.x, top + (ln.maxAscent - TTF_FontAscent(face)), static_cast<float>(tw),
                       static_cast<float>(th)};
         Copy(tex, id, SDL_Color{r, g, b, ToByte(al * a / 255.f)}, nullptr, dst);
       }

@@ -38,6 +38,10 @@ std::string FontMissingMessage(const std::vector<std::string>& tried);
 // FindFont, then proof that the file is a font with Chinese glyphs (it is opened once, which
 // starts the font renderer). Empty with the message to print when there is none to use.
 std::string PickFont(const std::string& requested, std::string& error);
+// The Latin face English is set in: EB Garamond (fonts-ebgaramond), a book face that suits the
+// paper; empty when it is not installed (the Chinese face's Latin letters are used then).
+std::string FindLatinFont();
+
 // The bold file of a family beside its regular one ("NotoSansCJK-Regular.ttc" → "NotoSansCJK-Bold.ttc");
 // empty when there is none.
 std::string BoldCompanion(const std::string& regular);
@@ -164,12 +168,13 @@ class Painter {
                        bool* opaque = nullptr);
   // Size of a picture as drawn by its artist (the drawing's own size, the image's pixels).
   bool NaturalSize(const std::string& path, float& w, float& h, bool& missing);
-  SDL_Texture* Glyphs(const std::string& s, int px, int style, int& w, int& h, uint64_t& id);
+  SDL_Texture* Glyphs(const std::string& s, int px, int style, bool latin, int& w, int& h, uint64_t& id);
   // The file of a picture path, looked up once.
   const std::optional<std::filesystem::path>& PictureFile(const std::string& path);
 
   SDL_Renderer* r_;
   Fonts fonts_;
+  std::unique_ptr<Fonts> latin_;  // the Latin face, when there is one
   CanvasFit fit_;
   int outW_ = 0, outH_ = 0;
   SDL_Rect canvasClip_{0, 0, 0, 0};
@@ -221,13 +226,13 @@ class Painter {
     void Clear();
   };
   Cache<std::tuple<std::string, int, int>> pictures_{192};
-  Cache<std::tuple<std::string, int, int>> glyphs_{768};
+  Cache<std::tuple<std::string, int, int, bool>> glyphs_{768};
   // Scaled copies of textures for the software renderer: texture, source rect, size.
   Cache<std::tuple<uint64_t, int, int, int, int, int, int>> scaled_{128};
   std::map<std::string, bool> reportedMissing_;
   std::map<std::string, std::pair<float, float>> natural_;
   std::unordered_map<std::string, std::optional<std::filesystem::path>> files_;
-  std::map<std::tuple<std::string, int, int, bool, int>, std::unique_ptr<TextLayout>> layouts_;
+  std::map<std::tuple<std::string, int, int, bool, int, bool>, std::unique_ptr<TextLayout>> layouts_;
 };
 
 }  // namespace sdl
