@@ -69,7 +69,10 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
   }
   // Runs without a window (the driver, tests, tools, screenshots) do not follow the locale of the
   // shell they run in: the same command shows the same texts everywhere.
-  if (!opts.headless && opts.screenshot.empty()) plat::Settings::SetSystemLanguage(plat::DesktopLanguage());
+  if (!opts.systemLanguage.empty())
+    plat::Settings::SetSystemLanguage(plat::LanguageOf(opts.systemLanguage));
+  else if (!opts.headless && opts.screenshot.empty())
+    plat::Settings::SetSystemLanguage(plat::DesktopLanguage());
   plat::Settings::Load();
   if (!opts.lang.empty()) plat::Settings::UseLanguage(opts.lang);
   // Content that would break play stops the game here, with the checker's messages.

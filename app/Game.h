@@ -17,6 +17,9 @@ struct GameOptions {
   // --lang zh|en: the language of this run, over the stored setting (which it leaves as it is).
   // Without it a window run starts in the desktop's language until the player chooses one.
   std::string lang;
+  // The language the platform reports where it is not the desktop's locale (the browser's
+  // navigator.language); a window run without it reads the desktop's.
+  std::string systemLanguage;
   bool dev = false;  // developer keys
   bool headless = false;
   bool driver = false;

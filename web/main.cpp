@@ -37,6 +37,8 @@ int main() {
   bool dev = false;
   web::QueryParam("dev", &dev);
   opts.dev = dev;
+  // The player's language until they choose one in the settings: the browser's, Chinese otherwise.
+  opts.systemLanguage = web::BrowserLanguage();
   // The canvas takes the page's shape before anything reads a position.
   web::Screen screen = web::ReadScreen();
   opts.screenW = static_cast<int>(screen.size.x);

@@ -33,7 +33,7 @@ list=$(mktemp)
 trap 'rm -f "$tmp" "$list"' EXIT
 {
   printf '%s\n' index.html holdout.js holdout.wasm holdout.data update.js manifest.webmanifest
-  find icons assets -type f | LC_ALL=C sort
+  find icons assets fonts -type f | LC_ALL=C sort
 } > "$list"
 version=$( (while read -r f; do sha256sum "$f"; done < "$list"; cat "$app/sw.js") | sha256sum | cut -c1-16)
 files=$(sed 's/.*/  "&",/' "$list" | sed '$s/,$//')

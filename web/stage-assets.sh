@@ -28,3 +28,11 @@ find . -type f \( -name '*.svg' -o -name '*.png' -o -name '*.ogg' -o -name '*.wa
 done >> "$list"
 cp "$list" "$out/pack/assets/web-files.txt"
 cp "$page" "$out/index.html"
+# English's Latin face (fonts-ebgaramond), beside the page for its @font-face rules.
+rm -rf "$out/fonts"
+mkdir -p "$out/fonts"
+for f in Regular Bold Italic; do
+  font=/usr/share/fonts/opentype/ebgaramond/EBGaramond12-$f.otf
+  [ -f "$font" ] || { echo "stage-assets: $font is missing (./scripts/install-deps.sh)" >&2; exit 1; }
+  cp "$font" "$out/fonts/"
+done

@@ -64,7 +64,7 @@ export async function launch() {
 // A phone's browser with a profile of its own on disk, as a player's is: a private context
 // (what launch() gives) can install no app.
 export async function launchProfile(dir) {
-  return chromium.launchPersistentContext(dir, { ...launchOptions(), ...phone });
+  return chromium.launchPersistentContext(dir, { ...launchOptions(), ...phone, locale: 'zh-CN' });
 }
 
 // A phone: 390x844 CSS pixels, touch, mobile layout.
@@ -126,11 +126,12 @@ export async function playOpenEvent(page, tap, timeout) {
 // Runs one browser test on a phone: body({page, context, url, step}) plays it on a fresh page of the served
 // game (the build, or `dir` under `prefix`; in a browser with a profile on disk when `profile`). Errors
 // on the page fail it too; a failure is printed under the test's name and the process exits 1.
-export async function phoneTest(name, body, { dir = root, prefix = '', profile = false } = {}) {
+// The browser's language is Chinese unless `locale` says otherwise (the page follows navigator.language).
+export async function phoneTest(name, body, { dir = root, prefix = '', profile = false, locale = 'zh-CN' } = {}) {
   const server = await serve(dir, prefix);
   const profileDir = profile ? mkdtempSync(join(tmpdir(), 'holdout-web-profile-')) : null;
   const browser = profile ? null : await launch();
-  const context = profile ? await launchProfile(profileDir) : await browser.newContext(phone);
+  const context = profile ? await launchProfile(profileDir) : await browser.newContext({ ...phone, locale });
   let failed = false;
   try {
     const page = await context.newPage();

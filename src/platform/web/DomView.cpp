@@ -8,6 +8,7 @@
 #include "platform/Accessibility.h"
 #include "platform/GameObject.h"
 #include "platform/LineBreak.h"
+#include "platform/Locale.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
@@ -22,7 +23,8 @@ void hd_show(int id, int shown, float opacity);
 void hd_image(int id, const char* url, const char* color, float alpha, int preserve, int missing, const char* border,
               float borderScale, float tileHeight);
 void hd_text(int id, const char* runs, int size, const char* color, float alpha, int align, int valign, int bold,
-             float lineSpacing);
+             float lineSpacing, const char* lang);
+void hd_language(const char* lang, int latin);
 void hd_live(int region, const char* text);
 void hd_focus(int id);
 void hd_role(int id, int role, const char* name, const char* desc, int pressed);
@@ -74,7 +76,9 @@ std::string EncodeRuns(const std::string& rich) {
 // A glyph's advance in the page's own font, asked of the browser once per character and style.
 float Advance(uint32_t cp, int size, int flags) {
   static std::unordered_map<uint64_t, float> known;
-  uint64_t key = cp | uint64_t(static_cast<uint32_t>(size)) << 21 | uint64_t(flags) << 53;
+  // The page sets English in its Latin face: the same character has another advance then.
+  uint64_t key =
+      cp | uint64_t(static_cast<uint32_t>(size)) << 21 | uint64_t(flags) << 53 | uint64_t(LatinText() ? 1 : 0) << 60;
   auto it = known.find(key);
   if (it == known.end()) it = known.emplace(key, hd_advance(static_cast<int>(cp), size, flags)).first;
   return it->second;
@@ -103,6 +107,19 @@ std::string BrokenText(const Text& t, float width) {
       ++next;
     }
   return out;
+}
+
+// The language a label is read in, for the page's `lang`, so a screen reader speaks each in its own
+// voice: Chinese for a label that holds Chinese (in an English page, a text not translated yet), English
+// for one in Latin letters only ("English" on the language row of a Chinese page), else the page's.
+const char* LangOf(const std::string& text) {
+  bool latin = false;
+  for (uint32_t cp : DecodeUtf8(text)) {
+    if (cp >= 0x2E80) return "zh-CN";
+    latin |= (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+  }
+  if (latin) return "en";
+  return Locale::Current() == Locale::kSource ? "zh-CN" : Locale::Current().c_str();
 }
 
 std::string Num(float v) {
@@ -138,6 +155,11 @@ bool DomView::Sync() {
   scene_.UpdateLayout();
   if (Scene::Version() == version_) return false;
   version_ = Scene::Version();
+  if (lang_ != Locale::Current()) {
+    // The document's language and the page's own words follow the game's, before any label is set.
+    lang_ = Locale::Current();
+    hd_language(lang_ == Locale::kSource ? "zh-CN" : lang_.c_str(), LatinText() ? 1 : 0);
+  }
   ++pass_;
   controls_.clear();
   holders_.clear();
@@ -272,12 +294,16 @@ void DomView::UpdateGraphics(GameObject* o, Node& n) {
   if (auto* t = o->GetComponent<Text>()) {
     float width = std::fabs(o->RectSize().x);
     std::string key = t->text() + '\x1e' + t->layoutText() + '\x1e' + Num(t->drawnSize()) + t->color + Num(t->alpha()) +
-                      t->align + t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") + Num(t->lineSpacing) +
-                      '\x1e' + Num(width);
+                      t->align + t->valign + (t->bold ? "b" : "") + (t->wrap ? "w" : "") + Num(t->drawnLineSpacing()) +
+                      '\x1e' + Num(width) + Locale::Current();
     if (key != n.textKey) {
+      // The Chinese a label stands for, while it shows another language: scripts and the browser tests
+      // find a control by its Chinese in every language, as the driver's taps by text do.
+      std::string source = t->source();
+      hd_attr(n.id, "data-source", source == t->text() ? "" : source.c_str());
       hd_text(n.id, EncodeRuns(BrokenText(*t, width)).c_str(), static_cast<int>(std::lround(t->drawnSize())),
               t->color.c_str(), std::clamp(t->alpha(), 0.f, 1.f), AlignCode(t->align, "center", "right"),
-              AlignCode(t->valign, "middle", "bottom"), t->bold, t->lineSpacing);
+              AlignCode(t->valign, "middle", "bottom"), t->bold, t->drawnLineSpacing(), LangOf(t->text()));
       n.textKey = std::move(key);
     }
   }

@@ -76,6 +76,7 @@ class DomView {
   std::vector<Live> live_;
   std::unordered_map<const Text*, std::string> announced_;  // journal labels and what was said of them
   uint64_t version_ = ~uint64_t{0};
+  std::string lang_;  // the language the page was last told
   uint32_t pass_ = 0;
   int nextId_ = 1;
   int focusId_ = 0;  // the element wearing the keyboard's ring

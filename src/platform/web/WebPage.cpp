@@ -23,6 +23,7 @@ void hd_stage(float scale, float x, float y, float w, float h);
 void hd_first_frame();
 void hd_fail(const char* text);
 char* hd_query(const char* name);  // malloc'd value, null when absent
+char* hd_browser_language();       // malloc'd navigator.language, null when absent
 void hd_watch_visibility();
 }
 
@@ -93,6 +94,14 @@ void RunPage(Scene& scene, DomView& view) {
 void ShowFailure(const std::string& text) {
   Log(text);
   hd_fail(text.c_str());
+}
+
+std::string BrowserLanguage() {
+  char* v = hd_browser_language();
+  if (!v) return {};
+  std::string out(v);
+  std::free(v);
+  return out;
 }
 
 std::string QueryParam(const std::string& name, bool* has) {

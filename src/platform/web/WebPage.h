@@ -28,6 +28,8 @@ bool KnowPageFiles(const std::string& assetsDir, const std::string& listFile);
 void RunPage(Scene& scene, DomView& view);
 // Shows why the game could not start, on the page and in the console.
 void ShowFailure(const std::string& text);
+// The browser's language (navigator.language, "en-GB"), empty when it tells none.
+std::string BrowserLanguage();
 // The value of a query parameter of the page's address ("?seed=3"), empty when absent; true in has.
 std::string QueryParam(const std::string& name, bool* has = nullptr);
 

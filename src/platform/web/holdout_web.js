@@ -408,7 +408,7 @@ mergeInto(LibraryManager.library, {
   // space (between two characters of a Chinese sentence): an empty block element, which ends the
   // line without giving a screen reader (or axe's name check) a space a line feed would.
   hd_text__deps: ['$HD'],
-  hd_text: function (id, runs, size, color, alpha, align, valign, bold, lineSpacing) {
+  hd_text: function (id, runs, size, color, alpha, align, valign, bold, lineSpacing, lang) {
     var el = HD.els[id], t = el._txt;
     if (!t) {
       t = el._txt = document.createElement('div');
@@ -418,6 +418,7 @@ mergeInto(LibraryManager.library, {
       el._g++;
     }
     var a = [1], s = t.style, body = t.firstChild;
+    t.lang = HD.str(lang);  // a screen reader reads each label in its own language
     s.color = HD.cssColor(HD.str(color), a);
     s.fontSize = size + 'px';
     s.fontWeight = bold ? 'bold' : '';
@@ -457,13 +458,39 @@ mergeInto(LibraryManager.library, {
   // A character's advance in the stage's font at a size (flags: 1 bold, 2 italic), for the engine's line breaker.
   hd_advance__deps: ['$HD'],
   hd_advance: function (cp, size, flags) {
-    if (!HD.measure) {
-      HD.measure = document.createElement('canvas').getContext('2d');
-      HD.family = getComputedStyle(document.getElementById('stage')).fontFamily;
-    }
+    if (!HD.measure) HD.measure = document.createElement('canvas').getContext('2d');
+    if (!HD.family) HD.family = getComputedStyle(document.getElementById('stage')).fontFamily;
     var c = HD.measure, font = (flags & 2 ? 'italic ' : '') + (flags & 1 ? 'bold ' : '') + size + 'px ' + HD.family;
     if (HD.measureFont !== font) c.font = HD.measureFont = font;  // setting a font parses it, even the same one
     return c.measureText(String.fromCodePoint(cp)).width;
+  },
+
+  // The language the game shows: the document's `lang`, the stage's faces (English in the Latin face,
+  // whose files the page loads before it measures a glyph) and the page's own words (`data-en`).
+  hd_language__deps: ['$HD'],
+  hd_language: function (lang, latin) {
+    var l = HD.str(lang), root = document.documentElement;
+    root.lang = l;
+    root.classList.toggle('latin', !!latin);
+    HD.family = null;  // the stage's faces changed: measured anew
+    document.querySelectorAll('[data-en]').forEach(function (el) {
+      if (el.dataset.zh === undefined) el.dataset.zh = el.textContent;
+      el.textContent = l === 'zh-CN' ? el.dataset.zh : el.dataset.en;
+    });
+    document.querySelectorAll('[data-label-en]').forEach(function (el) {
+      if (el.dataset.labelZh === undefined) el.dataset.labelZh = el.getAttribute('aria-label') || '';
+      el.setAttribute('aria-label', l === 'zh-CN' ? el.dataset.labelZh : el.dataset.labelEn);
+    });
+  },
+
+  // navigator.language as a malloc'd string, null when the browser tells none.
+  hd_browser_language__deps: ['malloc'],
+  hd_browser_language: function () {
+    var v = (navigator.languages && navigator.languages[0]) || navigator.language;
+    if (!v) return 0;
+    var len = lengthBytesUTF8(v) + 1, p = _malloc(len);
+    stringToUTF8(v, p, len);
+    return p;
   },
 
   // A new line for a screen reader: region 0 is the journal (a log), 1 the toast (a status).
