@@ -117,6 +117,17 @@ std::string LabelOf(plat::GameObject* o) {
   return "";
 }
 
+// The Chinese of a control's label: a tap by text finds a control by its Chinese in every language.
+std::string SourceLabelOf(plat::GameObject* o) {
+  if (auto* t = o->GetComponent<plat::Text>(); t && !t->text().empty()) return t->source();
+  for (auto* c : o->children()) {
+    if (c->pendingDestroy() || !c->activeSelf()) continue;
+    std::string l = SourceLabelOf(c);
+    if (!l.empty()) return l;
+  }
+  return "";
+}
+
 // A label's lines as the layout sets them (the line breaker with estimated glyph widths), tags removed.
 json LinesOf(plat::Scene& scene, plat::GameObject* o) {
   auto* t = o ? o->GetComponent<plat::Text>() : nullptr;
@@ -248,7 +259,7 @@ json Driver::Tap(const json& cmd) {
     plat::GameObject* hidden = nullptr;
     for (auto* o : scene_.AllObjects()) {
       if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
-      if (LabelOf(o) != want) continue;
+      if (LabelOf(o) != want && SourceLabelOf(o) != want) continue;
       if (scene_.TakesInput(o)) {
         target = o;
         break;

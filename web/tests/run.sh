@@ -30,6 +30,16 @@ echo "web tests: volume through gain nodes, and a hidden page pausing the game"
 node pause.mjs
 echo "web tests: the screen tour at 390x844 and 360x640, with axe's accessibility checks"
 node tour.mjs
+echo "web tests: the screen tour in English, once the shipped English is complete"
+holdout=../../build-test/holdout
+if [ -x "$holdout" ] && "$holdout" check --lang en --assets ../../assets > /dev/null 2>&1; then
+  HOLDOUT_WEB_TOUR_LANG=en node tour.mjs
+else
+  echo "web tests: the tour in English skipped: the shipped English is not complete yet" \
+       "(holdout check --lang en fails, or build-test/holdout is not built)"
+fi
+echo "web tests: the page in the browser's language, lang on every label, a switch re-labels it"
+node lang.mjs
 echo "web tests: a whole day by keyboard, read through the accessibility tree"
 node reader.mjs
 echo "web tests: installed from a sub-folder of the host, then offline"

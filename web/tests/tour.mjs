@@ -14,6 +14,10 @@ const knownFile = join(here, 'tour-known.txt');
 const shotDir = process.env.HOLDOUT_WEB_SHOTS || join(root, 'shots');
 const T = 8000;
 const sizes = [[390, 844], [360, 640]];
+// HOLDOUT_WEB_TOUR_LANG=en tours the page in a browser whose language is English: the same steps (a
+// label is found by its Chinese too, `data-source`), the problems under "en-WxH" in the known list.
+const lang = process.env.HOLDOUT_WEB_TOUR_LANG || 'zh';
+const sizeName = (size) => (lang === 'zh' ? size : `${lang}-${size}`);
 
 // A saved game to start a chapter from (what the game writes at the start of a day).
 const save = (over) => JSON.stringify(Object.assign({
@@ -115,7 +119,8 @@ async function tourAt(browser, server, [w, h]) {
   const report = (screen, p) => { const line = `${screen}: ${p}`; if (!problems.includes(line)) problems.push(line); };
   let count = 0;
   for (const chapter of chapters) {
-    const context = await browser.newContext({ viewport: { width: w, height: h }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    const context = await browser.newContext({ viewport: { width: w, height: h }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
+      locale: lang === 'zh' ? 'zh-CN' : 'en-US' });
     const page = await context.newPage();
     page.on('pageerror', (e) => report('page', 'error: ' + e.message));
     await page.goto(server.url + '?seed=1');
@@ -128,7 +133,8 @@ async function tourAt(browser, server, [w, h]) {
     let screen = chapter.steps.find((st) => st.startsWith('=')).slice(1);
     const locate = (step) => {
       if (!step.startsWith('@')) {
-        return page.locator('#stage .t > div').getByText(step, { exact: true }).filter({ visible: true }).first();
+        return page.locator('#stage .t > div').getByText(step, { exact: true })
+          .or(page.locator(`#stage [data-source="${step}"] > .t > div`)).filter({ visible: true }).first();
       }
       let loc = page.locator('#stage');
       for (const part of step.split('/')) {
@@ -202,7 +208,8 @@ let differences = 0;
 try {
   for (const s of sizes) {
     const browser = await launch();
-    const { size, problems, count } = await tourAt(browser, server, s).finally(() => browser.close());
+    const { problems, count } = await tourAt(browser, server, s).finally(() => browser.close());
+    const size = sizeName(`${s[0]}x${s[1]}`);
     for (const p of problems) console.log(`web tour ${size}: ${p}`);
     console.log(`web tour: ${count} screens at ${size}, ${problems.length} problems`);
     const known = readKnown(size), keys = new Set(problems.map((p) => p.replace(/ \(.*$/, '')));
