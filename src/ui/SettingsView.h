@@ -19,7 +19,7 @@ class SettingsView : public plat::Component {
   plat::GameObject* FullscreenRow = nullptr;         // shown only where there is a window
   // Every row, top to bottom: a row the platform hides gives its place to the rows below it.
   std::vector<plat::GameObject*> Rows;
-  std::vector<plat::GameObject*> LanguageOptions;    // zh, en: in the order of plat::Locale::Languages()
+  std::vector<plat::GameObject*> LanguageOptions;  // zh, en: in the order of plat::Locale::Languages()
   plat::GameObject* ClickVoice = nullptr;
   // How long typing takes at slow, normal, fast, instant, as a share of the designed duration.
   std::vector<float> textSpeedScales{1, 1, 1, 0};
