@@ -415,9 +415,12 @@ class Bot {
       }
       Do({{"cmd", "call"}, {"target", {{"component", "OverDay"}}}, {"method", "OverThisDay"}, {"args", json::array()}});
       Advance(4.3);
-      st = State({"survivor", "views", "dayDisplay"});
+      st = State({"survivor", "views", "dayDisplay", "death"});
       // A death at the day end keeps the screen black while its note is read: the menu comes later.
-      if (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == "你没能幸存") {
+      // The note says so in every language; the day display's words only in Chinese.
+      const bool noted = st["death"].is_object() && st["death"].value("active", false);
+      if (noted ||
+          (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == "你没能幸存")) {
         Advance(3.5);
         st = State({"survivor", "views"});
       }
