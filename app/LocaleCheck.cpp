@@ -8,6 +8,7 @@
 #include "data/CsvReadWrite.h"
 #include "platform/Locale.h"
 #include "platform/Scene.h"
+#include "platform/SceneLoader.h"
 #include "platform/UI.h"
 
 namespace {
@@ -63,6 +64,11 @@ std::map<std::string, std::map<std::string, std::string>> LocaleSources(const st
     auto* t = dynamic_cast<plat::Text*>(c);
     if (t && !t->key.empty()) strings[t->key] = t->text();
   }
+  // Describes and text fields with keys, and the templates' texts (built only when shown).
+  for (plat::GameObject* o : scene.AllObjects())
+    for (const plat::KeyedValue& k : o->keyed) plat::KeyedTextsOf(nlohmann::ordered_json::parse(k.valueJson), strings);
+  for (const std::string& name : scene.PrefabNames())
+    if (const plat::Prefab* p = scene.FindPrefab(name)) plat::KeyedTextsOf(p->tree, strings);
   for (const plat::Str* s : plat::CodeStrings()) strings[s->key] = s->source;
   return out;
 }

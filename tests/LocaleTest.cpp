@@ -10,16 +10,20 @@
 
 #include "DriverTestUtil.h"
 #include "ViewTestUtil.h"
+#include "platform/GameObject.h"
 #include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
 #include "ui/PlayerPanel.h"
+#include "platform/SceneLoader.h"
+#include "platform/Schema.h"
 
 using nlohmann::json;
 
 namespace {
 const std::filesystem::path kFixture = FixturePath("locale");
-}
+const std::filesystem::path kSceneFixture = FixturePath("locale-scene");
+}  // namespace
 
 TEST(Locale, ShowsTheTranslationOnlyWhileItsSourceStands) {
   ASSERT_TRUE(plat::Locale::Use("en", kFixture));
@@ -261,4 +265,60 @@ TEST(Locale, TableTextsAreShownInTheLanguageChosenAlsoMidGame) {
   EXPECT_EQ(back["description"], zh["panel"]["description"]);
   EXPECT_EQ(Labels(back), Labels(zh["panel"]));
   plat::Locale::Reset();
+}
+
+// Texts that are not labels (a describe, a text field, the entries of a list of texts) carry their
+// key where the text stands; the scene sets them in the language shown, and again after a switch.
+TEST(Locale, KeyedSceneValuesFollowTheLanguage) {
+  plat::Locale::Reset();
+  plat::Scene s;
+  plat::Scene::SetCurrent(&s);
+  auto errors = plat::SceneLoader::LoadText(s, R"({"objects": [
+    {"name": "Door", "describe": {"key": "note.describe", "text": "门"},
+     "components": {"Hint": {"text": {"key": "note.hint", "text": "门锁着"}},
+                    "LivesView": {"storyNames": [{"key": "note.names.1", "text": "剧本一"}, "剧本二",
+                                                 {"key": "note.names.untranslated", "text": "剧本三"}]},
+                    "Text": {"key": "note.label", "text": "门"}}},
+    {"name": "Wrong", "describe": {"key": "note.describe"}}
+  ]})",
+                                            "keyed.json", {.awake = false});
+  ASSERT_EQ(errors.size(), 1u);  // a keyed text needs its source
+  EXPECT_NE(errors[0].find("Wrong: describe"), std::string::npos) << errors[0];
+  plat::GameObject* door = s.Find("Door");
+  auto hint = [&] { return door->GetComponentByType("Hint"); };
+  auto field = [&](const char* component, const char* name) {
+    plat::Component* c = door->GetComponentByType(component);
+    return plat::Schema::FindComponent(component)->FindField(name)->get(c);
+  };
+  ASSERT_TRUE(hint());
+  EXPECT_EQ(door->describe, "门");
+  EXPECT_EQ(field("Hint", "text"), "门锁着");
+  EXPECT_EQ(field("LivesView", "storyNames"), json({"剧本一", "剧本二", "剧本三"}));
+
+  ASSERT_TRUE(plat::Locale::Use("en", kSceneFixture));
+  s.Tick(0);
+  EXPECT_EQ(door->describe, "Door");
+  EXPECT_EQ(field("Hint", "text"), "The door is locked");
+  EXPECT_EQ(field("LivesView", "storyNames"), json({"Story One", "剧本二", "剧本三"}));
+
+  // The checker lists every keyed text of the scene with its source, labels' keys included.
+  std::map<std::string, std::string> keyed;
+  for (plat::GameObject* o : s.AllObjects())
+    for (const plat::KeyedValue& k : o->keyed) plat::KeyedTextsOf(nlohmann::ordered_json::parse(k.valueJson), keyed);
+  EXPECT_EQ(keyed, (std::map<std::string, std::string>{{"note.describe", "门"},
+                                                       {"note.hint", "门锁着"},
+                                                       {"note.names.1", "剧本一"},
+                                                       {"note.names.untranslated", "剧本三"}}));
+  std::vector<std::string> clashes;
+  plat::KeyedTextsOf(nlohmann::ordered_json::parse(R"([{"key": "a", "text": "一"}, {"Text": {"key": "a", "text": "二"}},
+                                                       {"key": "b", "text": "三", "fontSize": 3}])"),
+                     keyed, &clashes);
+  EXPECT_EQ(clashes, std::vector<std::string>{"a"});
+  EXPECT_EQ(keyed["b"], "三");
+
+  plat::Locale::Reset();
+  s.Tick(0);
+  EXPECT_EQ(door->describe, "门");
+  EXPECT_EQ(field("LivesView", "storyNames"), json({"剧本一", "剧本二", "剧本三"}));
+  plat::Scene::SetCurrent(nullptr);
 }

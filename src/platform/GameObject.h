@@ -28,6 +28,17 @@ class Scene;
 template <class T> struct ComponentMark { static constexpr uint8_t value = 0; };
 class GameObject;
 struct TypeDesc;
+struct FieldDesc;
+
+// A text of the scene file given by key where a plain text could stand: the object's describe
+// (no field) or a text field, or a list of texts, of one of its components. The value is the
+// scene's JSON with {"key": …, "text": …} for each keyed text; the scene sets it anew in the
+// language shown after every switch.
+struct KeyedValue {
+  Component* component = nullptr;
+  const FieldDesc* field = nullptr;
+  std::string valueJson;
+};
 
 // A tap binding set in the scene file: a declared operation on a component.
 struct TapBinding {
@@ -53,6 +64,8 @@ class GameObject {
   // Whether a control that stands for an on/off choice (a settings option, a mute switch) is on now,
   // as a screen reader says it; empty for a control that is no such switch. The game sets it.
   std::optional<bool> pressed;
+  // The describe and the fields whose texts have keys (above), in the current language.
+  std::vector<KeyedValue> keyed;
 
   // --- tree
   GameObject* parent() const { return parent_; }

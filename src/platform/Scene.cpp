@@ -7,7 +7,9 @@
 #include "platform/Audio.h"
 #include "platform/Component.h"
 #include "platform/Input.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
+#include "platform/SceneLoader.h"
 #include "platform/Schema.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -343,9 +345,28 @@ void Scene::SetPaused(bool paused) {
   Touch();
 }
 
+void Scene::Relocalize() {
+  if (localeGeneration_ == Locale::Generation()) return;
+  localeGeneration_ = Locale::Generation();
+  bool changed = false;
+  for (GameObject* o : AllObjects())
+    for (const KeyedValue& k : o->keyed) {
+      nlohmann::json value = Localized(nlohmann::json::parse(k.valueJson));
+      if (!k.field) {
+        changed |= o->describe != value.get<std::string>();
+        o->describe = value.get<std::string>();
+      } else if (k.field->set && k.field->get) {
+        changed |= k.field->get(k.component) != value;
+        k.field->set(k.component, value, FieldContext{this, o, nullptr});
+      }
+    }
+  if (changed) Touch();
+}
+
 void Scene::Tick(float dt) {
   Scene* prev = g_current;
   g_current = this;
+  Relocalize();
   if (paused_) dt = 0;
   dt_ = dt;
   time_ += dt;
@@ -436,6 +457,7 @@ static void LayoutTree(GameObject* o) {
 // canvas (a move, a scale or an alpha does not); a pass that resizes things runs once more so
 // containers that follow their content settle.
 void Scene::UpdateLayout() {
+  Relocalize();
   for (int pass = 0; pass < 3 && laidOut_ != g_layout; ++pass) {
     uint64_t before = g_layout;
     LayoutTree(root_.get());

@@ -78,6 +78,9 @@ class Scene {
 
   // Lays out rows and columns and text heights; called before hit tests and drawing.
   void UpdateLayout();
+  // After a switch of language, sets every keyed describe and text field (GameObject::keyed) in
+  // the language shown now; each frame and each layout asks, so nothing waits for a frame.
+  void Relocalize();
 
   // Input. A tap at a canvas point goes to the topmost visible control there.
   struct Hit {
@@ -219,6 +222,7 @@ class Scene {
   std::vector<std::pair<GameObject*, Rect>> graphics_, controls_;
   uint64_t reachVersion_ = 0, uncoveredShape_ = 0;
   bool paused_ = false;
+  uint64_t localeGeneration_ = UINT64_MAX;
 };
 
 }  // namespace plat

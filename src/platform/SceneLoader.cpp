@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/JsonLines.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -12,6 +13,45 @@
 
 namespace plat {
 using ojson = nlohmann::ordered_json;
+
+namespace {
+
+template <class J> bool IsKeyed(const J& j) {
+  return j.is_object() && j.size() == 2 && j.contains("key") && j.contains("text") && j["key"].is_string() &&
+         j["text"].is_string();
+}
+
+}  // namespace
+
+bool HoldsKeyed(const nlohmann::json& value) {
+  if (IsKeyed(value)) return true;
+  if (value.is_array())
+    for (const auto& v : value)
+      if (HoldsKeyed(v)) return true;
+  return false;
+}
+
+nlohmann::json Localized(const nlohmann::json& value) {
+  if (IsKeyed(value)) return Locale::Lookup(value["key"].get<std::string>(), value["text"].get<std::string>());
+  if (!value.is_array()) return value;
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& v : value) out.push_back(Localized(v));
+  return out;
+}
+
+void KeyedTextsOf(const ojson& tree, std::map<std::string, std::string>& out, std::vector<std::string>* clashes) {
+  if (tree.is_array()) {
+    for (const auto& v : tree) KeyedTextsOf(v, out, clashes);
+    return;
+  }
+  if (!tree.is_object()) return;
+  if (tree.contains("key") && tree.contains("text") && tree["key"].is_string() && tree["text"].is_string()) {
+    std::string key = tree["key"].get<std::string>(), text = tree["text"].get<std::string>();
+    auto [it, fresh] = out.emplace(key, text);
+    if (!fresh && it->second != text && clashes) clashes->push_back(key);
+  }
+  for (const auto& [k, v] : tree.items()) KeyedTextsOf(v, out, clashes);
+}
 
 namespace {
 
@@ -332,8 +372,11 @@ class Builder {
         else
           Error(file, at, o, "tag", "expected a text");
       } else if (k == "describe") {
-        if (v.is_string())
-          o->describe = v.get<std::string>();
+        nlohmann::json d = nlohmann::json::parse(v.dump());
+        if (HoldsKeyed(d) && d.is_object()) o->keyed.push_back({nullptr, nullptr, d.dump()});
+        d = Localized(d);
+        if (d.is_string())
+          o->describe = d.get<std::string>();
         else
           Error(file, at, o, "describe", "expected a text");
       } else if (k == "active") {
@@ -405,7 +448,12 @@ class Builder {
           Error(p.file, at, p.obj, p.type->name + "." + it.key(), "cannot be set");
           continue;
         }
-        std::string err = f->set(p.comp, nlohmann::json::parse(it.value().dump()), ctx);
+        nlohmann::json value = nlohmann::json::parse(it.value().dump());
+        if ((f->kind == FieldKind::String || f->kind == FieldKind::StringList) && HoldsKeyed(value)) {
+          p.obj->keyed.push_back({p.comp, f, value.dump()});
+          value = Localized(value);
+        }
+        std::string err = f->set(p.comp, value, ctx);
         if (!err.empty()) Error(p.file, at, p.obj, p.type->name + "." + it.key(), err);
       }
       if (origins_) {

@@ -11,9 +11,14 @@
 //    "components": {"Image": {"sprite": "Sprites/ui/card"}, "Events": {"EventPrefab": "Card"}},
 //    "onTap": "Events.GenEvents"  or  [{"call": "Garden.ClickState", "target": "Canvas/GameView/Garden", "args": []}],
 //    "children": [ OBJECT, ..., {"include": "Scenes/parts/Board"} ]}
+// A text the player reads has a stable key for its translations: a label as
+// "Text": {"key": "menu.start", "text": "…"}, any other text (a describe, a text field, an entry of
+// a list of texts) as {"key": "…", "text": "…"} where the text would stand. The text is the key's
+// Chinese source; the scene shows it in the current language and again after each switch.
 // References to objects are paths from the scene root ("Canvas/Tips"), from the object
 // carrying the component ("./Desc"), or, inside a template, from the template's root ("^/Desc").
 #pragma once
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
@@ -53,6 +58,15 @@ struct SceneLoadOptions {
   bool awake = true;
   SceneOrigins* origins = nullptr;  // filled with where each object and component comes from
 };
+
+// A scene value with each keyed text ({"key", "text"}) in the current language.
+nlohmann::json Localized(const nlohmann::json& value);
+// Whether a value is, or holds, a keyed text.
+bool HoldsKeyed(const nlohmann::json& value);
+// Every keyed text in a piece of scene JSON, labels' included: key -> Chinese source. Sources that
+// differ under one key are named in `clashes`.
+void KeyedTextsOf(const nlohmann::ordered_json& tree, std::map<std::string, std::string>& out,
+                  std::vector<std::string>* clashes = nullptr);
 
 class SceneLoader {
  public:
