@@ -27,6 +27,7 @@
 #include "data/Cells.h"
 #include "data/LoadChoiceData.h"
 #include "data/LoadEventData.h"
+#include "day/OverDay.h"
 #include "day/SaveAndReload.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -417,10 +418,10 @@ class Bot {
       Advance(4.3);
       st = State({"survivor", "views", "dayDisplay", "death"});
       // A death at the day end keeps the screen black while its note is read: the menu comes later.
-      // The note says so in every language; the day display's words only in Chinese.
+      // The note says so in every language; the day display's words only in the language shown.
       const bool noted = st["death"].is_object() && st["death"].value("active", false);
       if (noted ||
-          (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == "你没能幸存")) {
+          (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == kDiedTitle())) {
         Advance(3.5);
         st = State({"survivor", "views"});
       }

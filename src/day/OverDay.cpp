@@ -24,6 +24,18 @@
 #include "state/PastLives.h"
 #include "state/PlayerAttribute.h"
 
+const plat::Str kDiedTitle{"dayEnd.died", "你没能幸存"};
+static const plat::Str kWonTitle{"dayEnd.won", "战争结束了\n你活了下来"};
+static const plat::Str kSickWorse{"journal.sickWorse", "我的病情加重了。"};
+static const plat::Str kSickUrgent{"journal.sickUrgent", "我必须要治疗我的病，不然我会死的。"};
+static const plat::Str kInjuryWorse{"journal.injuryWorse", "我的伤口恶化了。"};
+static const plat::Str kInjuryUrgent{"journal.injuryUrgent", "我必须要治疗一下我的伤口，不然我会死的。"};
+static const plat::Str kFatal{"journal.fatal", "终究还是没能熬过这场战争。"};
+static const plat::Str kStarving{"journal.starving", "再不吃点东西我就要活不下去了！"};
+static const plat::Str kParched{"journal.parched", "再没有水喝我就要活不下去了！"};
+static const plat::Str kSaveFailed{"save.failed", "保存失败：{why}"};
+static const plat::Str kSaved{"save.done", "已自动保存"};
+
 namespace {
 template <class T> T* On(plat::GameObject* o) { return o ? o->GetComponent<T>() : nullptr; }
 
@@ -136,7 +148,7 @@ void OverDay::DayStep() {
   }
 
   bool won = pa.day >= successDay;
-  if (won) ShowDayDisplay("战争结束了\n你活了下来");
+  if (won) ShowDayDisplay(kWonTitle());
   // Already black: a two-second hold while the day display is read, also under reduced motion.
   transition::FadeTo(TransitionBackground, 1.f, 2.f, plat::Calm::Keep).OnComplete([this, won] {
     if (won)
@@ -149,15 +161,15 @@ void OverDay::DayStep() {
 // A sickness or an injury of level 1 to 3 gets worse by a fifth of a level, and the journal
 // says so when it reaches the next level, when it is close to fatal and when it is fatal.
 // Returns the level it was at, 0 when there was none to worsen.
-int OverDay::Progress(float& severity, const char* worse, const char* urgent) {
+int OverDay::Progress(float& severity, const plat::Str& worse, const plat::Str& urgent) {
   const int level = TruncToInt(severity);
   if (level < 1 || level > 3) return 0;
   severity += 0.2f;
   if (level < 3) {
-    if (severity >= static_cast<float>(level + 1)) WriteRecord(worse);
+    if (severity >= static_cast<float>(level + 1)) WriteRecord(worse());
   } else {
-    if (severity >= 3.6f && severity < 4.0f) WriteRecord(urgent);
-    if (severity >= 4.0f) WriteRecord("终究还是没能熬过这场战争。");
+    if (severity >= 3.6f && severity < 4.0f) WriteRecord(urgent());
+    if (severity >= 4.0f) WriteRecord(kFatal());
   }
   return level;
 }
@@ -165,13 +177,13 @@ int OverDay::Progress(float& severity, const char* worse, const char* urgent) {
 // A sick survivor also loses two hours of the new day per level.
 void OverDay::Sicken() {
   PlayerAttribute& pa = *_playerAttribute;
-  pa.time += 2 * Progress(pa.sick, "我的病情加重了。", "我必须要治疗我的病，不然我会死的。");
+  pa.time += 2 * Progress(pa.sick, kSickWorse, kSickUrgent);
 }
 
 // An injury worsens the same way, without costing hours.
 void OverDay::Worsen() {
   PlayerAttribute& pa = *_playerAttribute;
-  Progress(pa.injured, "我的伤口恶化了。", "我必须要治疗一下我的伤口，不然我会死的。");
+  Progress(pa.injured, kInjuryWorse, kInjuryUrgent);
 }
 
 void OverDay::NewDayStep() {
@@ -190,9 +202,9 @@ void OverDay::NewDayStep() {
 void OverDay::FinishingStep() {
   transition::SetBlocking(TransitionBackground, false);
   if (auto* r = On<::Record>(Record)) r->DisplayRecord();
-  if (_playerAttribute->hungry == -2) WriteRecord("再不吃点东西我就要活不下去了！");
-  if (_playerAttribute->thirsty == -2) WriteRecord("再没有水喝我就要活不下去了！");
-  ShowTip(Tips, saveFailed_ ? "保存失败：" + SaveAndReload->saveError : std::string("已自动保存"));
+  if (_playerAttribute->hungry == -2) WriteRecord(kStarving());
+  if (_playerAttribute->thirsty == -2) WriteRecord(kParched());
+  ShowTip(Tips, saveFailed_ ? kSaveFailed({{"why", SaveAndReload->saveError}}) : kSaved());
 }
 
 // Nothing is saved on the day the war ends.
@@ -237,7 +249,7 @@ void OverDay::DieOf(const std::string& cause) {
   lives.Reached(pa.gameMode, pa.playerId, pa.day);
   lives.Died(cause);
   lives.Store();
-  ShowDayDisplay("你没能幸存");
+  ShowDayDisplay(kDiedTitle());
   PlayVoice(DieVoice);
   // The blocks-input flag is left as the caller had it. The message stays its 2 s under reduced
   // motion too; only the fade to black is short.

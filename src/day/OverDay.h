@@ -8,10 +8,14 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Locale.h"
 
 class PlayerAttribute;
 class SaveAndReload;
 class BGMController;
+
+// The day-end title of a death, read by tools that watch for one.
+extern const plat::Str kDiedTitle;
 
 class OverDay : public plat::Component {
  public:
@@ -65,7 +69,7 @@ class OverDay : public plat::Component {
   void NewDayStep();
   void FinishingStep();
   void SurvivalStep();
-  int Progress(float& severity, const char* worse, const char* urgent);
+  int Progress(float& severity, const plat::Str& worse, const plat::Str& urgent);
   void Sicken();
   void Worsen();
   void ShowDayDisplay(const std::string& text);

@@ -34,6 +34,34 @@ using Data = SaveAndReload::Data;
 
 namespace {
 
+// What the player is told when a save cannot be read or written.
+const plat::Str kTooDeep{"save.why.tooDeep", "嵌套太深"};
+const plat::Str kNotJson{"save.why.notJson", "不是有效的JSON"};
+const plat::Str kNotObject{"save.why.notObject", "存档不是一个对象"};
+const plat::Str kMissingKey{"save.why.missingKey", "缺少键 {key}"};
+const plat::Str kWrongType{"save.why.wrongType", "键 {key} 的类型不对: {value}"};
+const plat::Str kUnknownMode{"save.why.unknownMode", "未知的 gameMode {n}"};
+const plat::Str kNoPlayer{"save.why.noPlayer", "角色表里没有 playerId {n}"};
+const plat::Str kOutOfRange{"save.why.outOfRange", "{key} 超出范围: {n}"};
+const plat::Str kPostLengths{"save.why.postLengths", "postEventsId 与 postEventsDay 长度不同"};
+const plat::Str kExtraTooDeep{"save.why.extraTooDeep", "dataExtra 嵌套太深"};
+const plat::Str kExtraNotObject{"save.why.extraNotObject", "dataExtra 不是一个JSON对象"};
+const plat::Str kExtraMissingKey{"save.why.extraMissingKey", "dataExtra 缺少键 {key}"};
+const plat::Str kExtraWrongType{"save.why.extraWrongType", "dataExtra 键 {key} 的类型不对: {value}"};
+const plat::Str kExtraDiary{"save.why.extraDiary", "dataExtra 键 diary 的类型不对"};
+const plat::Str kNotHoldout{"save.why.notHoldout", "这不是坚守的存档文件"};
+const plat::Str kBadVersion{"save.why.badVersion", "存档文件的版本不对: {value}"};
+const plat::Str kNewerVersion{"save.why.newerVersion", "存档文件来自更新的游戏（版本 {n}）"};
+const plat::Str kNoData{"save.why.noData", "存档文件里没有 data 对象"};
+const plat::Str kReadOnly{"save.why.readOnly", "存档文件不能写入"};
+const plat::Str kLocked{"save.why.locked", "存档被另一个程序占用"};
+const plat::Str kFull{"save.why.full", "磁盘已满或无法写入"};
+const plat::Str kDamaged{"save.why.damaged", "存档文件已损坏"};
+const plat::Str kUnusable{"save.why.unusable", "存档文件无法使用"};
+const plat::Str kNoSave{"save.why.noSave", "没有存档"};
+const plat::Str kNoBackup{"save.why.noBackup", "没有备份"};
+const plat::Str kSaveFailed{"save.failed", "保存失败：{why}"};
+
 const char* kKey = "data";
 const char* kExtraKey = "dataExtra";
 const char* kBackupKey = "dataBackup";
@@ -193,16 +221,16 @@ namespace {
 // such a text is refused unread.
 bool ParseObject(const std::string& text, ojson& j, std::string& why) {
   if (plat::JsonNestingDepth(text) > 16) {
-    why = "嵌套太深";
+    why = kTooDeep();
     return false;
   }
   j = ojson::parse(text, nullptr, false);
   if (j.is_discarded()) {
-    why = "不是有效的JSON";
+    why = kNotJson();
     return false;
   }
   if (!j.is_object()) {
-    why = "存档不是一个对象";
+    why = kNotObject();
     return false;
   }
   return true;
@@ -216,7 +244,7 @@ bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& wh
   for (const Key& k : kKeys) {
     auto it = j.find(k.name);
     if (it == j.end()) {
-      why = std::string("缺少键 ") + k.name;
+      why = kMissingKey({{"key", k.name}});
       return false;
     }
     const ojson& v = *it;
@@ -246,7 +274,7 @@ bool SaveAndReload::FromText(const std::string& text, Data& out, std::string& wh
         },
         k.member);
     if (!ok) {
-      why = std::string("键 ") + k.name + " 的类型不对: " + Shown(v);
+      why = kWrongType({{"key", k.name}, {"value", Shown(v)}});
       return false;
     }
   }
@@ -259,15 +287,15 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
     why = std::move(w);
     return false;
   };
-  if (d.gameMode < 1 || d.gameMode > 5) return fail("未知的 gameMode " + std::to_string(d.gameMode));
+  if (d.gameMode < 1 || d.gameMode > 5) return fail(kUnknownMode({{"n", std::to_string(d.gameMode)}}));
   if (!LoadPlayerData::getInstance().dbDictionary.contains(d.playerId))
-    return fail("角色表里没有 playerId " + std::to_string(d.playerId));
-  if (d.day < 1 || d.day > kCounterLimit) return fail("day 超出范围: " + std::to_string(d.day));
+    return fail(kNoPlayer({{"n", std::to_string(d.playerId)}}));
+  if (d.day < 1 || d.day > kCounterLimit) return fail(kOutOfRange({{"key", "day"}, {"n", std::to_string(d.day)}}));
   if (d.hungry < -kCounterLimit || d.hungry > kCounterLimit)
-    return fail("hungry 超出范围: " + std::to_string(d.hungry));
+    return fail(kOutOfRange({{"key", "hungry"}, {"n", std::to_string(d.hungry)}}));
   if (d.thirsty < -kCounterLimit || d.thirsty > kCounterLimit)
-    return fail("thirsty 超出范围: " + std::to_string(d.thirsty));
-  if (d.time < 0 || d.time > 30) return fail("time 超出范围: " + std::to_string(d.time));
+    return fail(kOutOfRange({{"key", "thirsty"}, {"n", std::to_string(d.thirsty)}}));
+  if (d.time < 0 || d.time > 30) return fail(kOutOfRange({{"key", "time"}, {"n", std::to_string(d.time)}}));
 
   // A level past the facility's last upgrade would read costs and yields that do not exist.
   struct Level {
@@ -281,7 +309,7 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
   for (const auto& l : levels) {
     int top = std::numeric_limits<int>::max();
     if (auto* f = On<Facility>(l.object)) top = static_cast<int>(f->needs.size());
-    if (l.value < 0 || l.value > top) return fail(std::string(l.key) + " 超出范围: " + std::to_string(l.value));
+    if (l.value < 0 || l.value > top) return fail(kOutOfRange({{"key", l.key}, {"n", std::to_string(l.value)}}));
   }
   struct Count {
     const char* key;
@@ -293,11 +321,11 @@ bool SaveAndReload::Acceptable(const Data& d, std::string& why) const {
                 {"wellgrowthDay", d.wellgrowthDay}};
   for (const auto& c : counts)
     if (c.value < 0 || c.value > kCounterLimit)
-      return fail(std::string(c.key) + " 超出范围: " + std::to_string(c.value));
+      return fail(kOutOfRange({{"key", c.key}, {"n", std::to_string(c.value)}}));
   if (d.trapState != 0 && d.trapState != 1 && d.trapState != 3)
-    return fail("trapState 超出范围: " + std::to_string(d.trapState));
+    return fail(kOutOfRange({{"key", "trapState"}, {"n", std::to_string(d.trapState)}}));
 
-  if (d.postEventsId.size() != d.postEventsDay.size()) return fail("postEventsId 与 postEventsDay 长度不同");
+  if (d.postEventsId.size() != d.postEventsDay.size()) return fail(kPostLengths());
   // Ids of events and journal entries are only looked up (a list holds them, or a card or an
   // entry is shown or entered): one a content update removed is skipped where it would be
   // shown, so a save naming it still plays.
@@ -334,31 +362,31 @@ std::string SaveAndReload::ExtraToText(const Extra& e) {
 
 bool SaveAndReload::ExtraFromText(const std::string& text, Extra& out, std::string& why) {
   if (plat::JsonNestingDepth(text) > 16) {
-    why = "dataExtra 嵌套太深";
+    why = kExtraTooDeep();
     return false;
   }
   ojson j = ojson::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    why = "dataExtra 不是一个JSON对象";
+    why = kExtraNotObject();
     return false;
   }
   Extra e;
   auto p = j.find("trapProbability");
   if (p == j.end()) {
-    why = "dataExtra 缺少键 trapProbability";
+    why = kExtraMissingKey({{"key", "trapProbability"}});
     return false;
   }
   if (!ReadInt(*p, e.trapProbability)) {
-    why = "dataExtra 键 trapProbability 的类型不对: " + Shown(*p);
+    why = kExtraWrongType({{"key", "trapProbability"}, {"value", Shown(*p)}});
     return false;
   }
   if (e.trapProbability < -kCounterLimit || e.trapProbability > kCounterLimit) {
-    why = "trapProbability 超出范围: " + std::to_string(e.trapProbability);
+    why = kOutOfRange({{"key", "trapProbability"}, {"n", std::to_string(e.trapProbability)}});
     return false;
   }
   auto r = j.find("repeatRecordIds");
   if (r == j.end()) {
-    why = "dataExtra 缺少键 repeatRecordIds";
+    why = kExtraMissingKey({{"key", "repeatRecordIds"}});
     return false;
   }
   bool ok = r->is_array();
@@ -368,11 +396,11 @@ bool SaveAndReload::ExtraFromText(const std::string& text, Extra& out, std::stri
     e.repeatRecordIds.push_back(id);
   }
   if (!ok) {
-    why = "dataExtra 键 repeatRecordIds 的类型不对: " + Shown(*r);
+    why = kExtraWrongType({{"key", "repeatRecordIds"}, {"value", Shown(*r)}});
     return false;
   }
   if (auto d = j.find("diary"); d != j.end() && !ReadDiary(*d, e.diary)) {
-    why = "dataExtra 键 diary 的类型不对";
+    why = kExtraDiary();
     return false;
   }
   out = std::move(e);
@@ -407,29 +435,29 @@ bool SaveAndReload::ReadFile(const std::string& text, Saved& out, std::string& w
   // A bare saved-game record (the text under "data") is read as a file without companion.
   if (!j.contains("data") && j.contains("gameMode")) return Check(text, std::nullopt, out, why);
   if (auto g = j.find("game"); g != j.end() && *g != "holdout") {
-    why = "这不是坚守的存档文件";
+    why = kNotHoldout();
     return false;
   }
   if (auto v = j.find("version"); v != j.end()) {
     int version = 0;
     if (!ReadInt(*v, version) || version < 1) {
-      why = "存档文件的版本不对: " + Shown(*v);
+      why = kBadVersion({{"value", Shown(*v)}});
       return false;
     }
     if (version > kFileVersion) {
-      why = "存档文件来自更新的游戏（版本 " + std::to_string(version) + "）";
+      why = kNewerVersion({{"n", std::to_string(version)}});
       return false;
     }
   }
   auto d = j.find("data");
   if (d == j.end() || !d->is_object()) {
-    why = "存档文件里没有 data 对象";
+    why = kNoData();
     return false;
   }
   std::optional<std::string> extra;
   if (auto e = j.find("dataExtra"); e != j.end()) {
     if (!e->is_object()) {
-      why = "dataExtra 不是一个JSON对象";
+      why = kExtraNotObject();
       return false;
     }
     extra = e->dump();
@@ -439,11 +467,11 @@ bool SaveAndReload::ReadFile(const std::string& text, Saved& out, std::string& w
 
 std::string SaveAndReload::FaultText(const plat::PrefError& e) {
   switch (e.fault) {
-    case plat::PrefFault::ReadOnly: return "存档文件不能写入";
-    case plat::PrefFault::Locked: return "存档被另一个程序占用";
-    case plat::PrefFault::Full: return "磁盘已满或无法写入";
-    case plat::PrefFault::Damaged: return "存档文件已损坏";
-    default: return "存档文件无法使用";
+    case plat::PrefFault::ReadOnly: return kReadOnly();
+    case plat::PrefFault::Locked: return kLocked();
+    case plat::PrefFault::Full: return kFull();
+    case plat::PrefFault::Damaged: return kDamaged();
+    default: return kUnusable();
   }
 }
 
@@ -500,7 +528,7 @@ void SaveAndReload::ShowMark() {
 }
 
 void SaveAndReload::ShowSaveError() {
-  if (!saveError.empty()) ShowTip(Tips, "保存失败：" + saveError);
+  if (!saveError.empty()) ShowTip(Tips, kSaveFailed({{"why", saveError}}));
 }
 
 void SaveAndReload::HoldBackup(plat::PrefStore& store) const {
@@ -547,7 +575,7 @@ bool SaveAndReload::LoadStored(const char* key, Saved& out) {
   if (!text.error && text.value && current) extra = store.Read(kExtraKey);
   for (const plat::PrefError* e : {&text.error, &extra.error})
     if (*e) return fail(FaultText(*e), true, e->detail);
-  if (!text.value) return fail(current ? "没有存档" : "没有备份", false);
+  if (!text.value) return fail(current ? kNoSave() : kNoBackup(), false);
   std::string why;
   bool ok = current ? Check(*text.value, extra.value, out, why) : ReadFile(*text.value, out, why);
   if (!ok) return fail(why, false);

@@ -21,6 +21,10 @@
 #include "present/TransitionBackgroundScript.h"
 #include "state/PlayerAttribute.h"
 
+static const plat::Str kNoTime{"refuse.time", "时间不足"};
+static const plat::Str kNoResources{"refuse.resources", "资源不足"};
+static const plat::Str kNoNeed{"refuse.noNeed", "你无需治疗"};
+
 namespace {
 
 // Everything the effects of one tap need, so they can run when a fade completes; the
@@ -191,18 +195,18 @@ void ChoiceButoon::TurnEvent() {
   // Hours first, whatever the order of the codes; then each spending in list order.
   auto hours = p->changes.find(2);
   if (hours != p->changes.end() && !pa.IfEnoughTime(hours->second)) {
-    RefuseTip(Tips, "时间不足");
+    RefuseTip(Tips, kNoTime());
     return;
   }
   for (const auto& [code, amount] : p->changes) {
     if (amount >= 0) continue;
     int need = amount == INT_MIN ? INT_MAX : -amount;
     if (!pa.IfEnoughResource(code, need)) {
-      RefuseTip(Tips, "资源不足");
+      RefuseTip(Tips, kNoResources());
       return;
     }
     if ((code == 1001 && pa.injured < 1.0f) || (code == 1002 && pa.sick < 1.0f)) {
-      RefuseTip(Tips, "你无需治疗");
+      RefuseTip(Tips, kNoNeed());
       return;
     }
   }

@@ -6,16 +6,19 @@
 // take the component itself and use the fields both declare (growthDay, ExpendPanel, HarvestPanel,
 // TakeVoice, DamageVocie, Tips).
 #pragma once
+#include <string>
+
 #include "facilities/Facility.h"
+#include "platform/Locale.h"
 
 // The state button's label: idle at count 0, growing below the ready mark, ready from it on.
 struct CropLabels {
-  const char* idle;
-  const char* growing;
-  const char* ready;
+  const plat::Str& idle;
+  const plat::Str& growing;
+  const plat::Str& ready;
 };
-inline const char* CropLabel(int growthDay, int readyMark, const CropLabels& labels) {
-  return growthDay == 0 ? labels.idle : growthDay < readyMark ? labels.growing : labels.ready;
+inline std::string CropLabel(int growthDay, int readyMark, const CropLabels& labels) {
+  return (growthDay == 0 ? labels.idle : growthDay < readyMark ? labels.growing : labels.ready)();
 }
 
 // One day end: a crop under way grows by one count; an idle facility stays at 0.
@@ -34,7 +37,7 @@ template <class Crop> void StartCrop(Crop& c) {
 
 // After the yield is added: the harvest panel closes, the facility is idle again and wears by one use
 // (breaking with `breakdownToast`); then the harvest sound, also after a breakdown.
-template <class Crop> void HarvestCrop(Crop& c, const char* breakdownToast, plat::GameObject* harvestVoice) {
+template <class Crop> void HarvestCrop(Crop& c, const std::string& breakdownToast, plat::GameObject* harvestVoice) {
   ShowPanel(c.HarvestPanel, false);
   c.growthDay = 0;
   if (auto* f = c.template GetComponent<Facility>()) {

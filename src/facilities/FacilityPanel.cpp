@@ -3,12 +3,16 @@
 
 #include "events/EventController.h"
 #include "facilities/Facility.h"
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "present/Tips.h"
 #include "present/TransitionBackgroundScript.h"
 #include "state/PlayerAttribute.h"
+
+static const plat::Str kNoTime{"refuse.time", "时间不足"};
+static const plat::Str kNoResources{"refuse.resources", "资源不足"};
 
 void FacilityPanel::Start() {
   TransitionBackground = gameObject->scene()->FindWithTag("TransitionBackground");
@@ -26,11 +30,11 @@ void FacilityPanel::UpgradeFacility() {
   const int material = facility->MaterialCost();
   const int hours = facility->HoursCost();
   if (!pa.IfEnoughResource(6, material)) {
-    RefuseTip(Tips, "资源不足");
+    RefuseTip(Tips, kNoResources());
     return;
   }
   if (!pa.IfEnoughTime(hours)) {
-    RefuseTip(Tips, "时间不足");
+    RefuseTip(Tips, kNoTime());
     return;
   }
   PlayVoice(repairVoice);

@@ -5,12 +5,19 @@
 
 #include "facilities/Crop.h"
 #include "facilities/Facility.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "present/Tips.h"
 #include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
+
+static const plat::Str kNoResources{"refuse.resources", "资源不足"};
+static const plat::Str kSow{"facilities.garden.sow", "播种"};
+static const plat::Str kGrowing{"facilities.garden.growing", "生长中"};
+static const plat::Str kHarvest{"facilities.garden.harvest", "收获"};
+static const plat::Str kBroken{"facilities.garden.broken", "菜园损坏了"};
 
 namespace {
 constexpr int kGreenThumb = 5;  // the survivor who gets 2 more food per harvest
@@ -42,7 +49,7 @@ int Garden::Yield() const {
 void Garden::Refresh() {
   if (StateText)
     if (auto* t = StateText->GetComponent<plat::Text>())
-      t->SetText(CropLabel(growthDay, ReadyMark(), {"播种", "生长中", "收获"}));
+      t->SetText(CropLabel(growthDay, ReadyMark(), {kSow, kGrowing, kHarvest}));
   if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
 }
 
@@ -68,7 +75,7 @@ bool Garden::CanStart() const {
 void Garden::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   if (!CanStart()) {
-    RefuseTip(Tips, "资源不足");
+    RefuseTip(Tips, kNoResources());
     return;
   }
   pa.ChangeValue(3, -foodExpend);
@@ -81,7 +88,7 @@ void Garden::CancelExpend() { ShowPanel(ExpendPanel, false); }
 
 void Garden::ConfirmHarvest() {
   PlayerAttribute::getInstance().ChangeValue(3, Yield());
-  HarvestCrop(*this, "菜园损坏了", TakeVoice);
+  HarvestCrop(*this, kBroken(), TakeVoice);
 }
 
 static plat::Registrar<Garden> reg(

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "facilities/Facility.h"
+#include "platform/Locale.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
@@ -11,6 +12,12 @@
 #include "present/Tips.h"
 #include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
+
+static const plat::Str kNoResources{"refuse.resources", "资源不足"};
+static const plat::Str kLay{"facilities.trap.lay", "布置"};
+static const plat::Str kCatching{"facilities.trap.catching", "捕捉中"};
+static const plat::Str kTake{"facilities.trap.take", "收获"};
+static const plat::Str kBroken{"facilities.trap.broken", "陷阱损坏了"};
 
 namespace {
 constexpr int kTrapper = 4;  // the survivor with a 40 lower draw bound
@@ -40,7 +47,7 @@ int Trap::DrawBound() const {
 void Trap::Refresh() {
   if (StateText)
     if (auto* t = StateText->GetComponent<plat::Text>())
-      t->SetText(state == kIdle ? "布置" : state == kSet ? "捕捉中" : "收获");
+      t->SetText(state == kIdle ? kLay() : state == kSet ? kCatching() : kTake());
   if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
 }
 
@@ -67,7 +74,7 @@ bool Trap::CanStart() const {
 void Trap::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   if (!CanStart()) {
-    RefuseTip(Tips, "资源不足");
+    RefuseTip(Tips, kNoResources());
     return;
   }
   pa.ChangeValue(3, -foodExpend);
@@ -87,7 +94,7 @@ void Trap::ConfirmHarvest() {
   state = kIdle;
   if (auto* f = GetComponent<Facility>()) {
     f->isUsing = false;
-    WearFacility(*f, Tips, "陷阱损坏了", DamageVocie);
+    WearFacility(*f, Tips, kBroken(), DamageVocie);
   }
   probability = 0;
   PlayVoice(TakeVoice);

@@ -6,12 +6,19 @@
 
 #include "facilities/Crop.h"
 #include "facilities/Facility.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/UI.h"
 #include "present/Tips.h"
 #include "state/DaySignals.h"
 #include "state/PlayerAttribute.h"
+
+static const plat::Str kNoResources{"refuse.resources", "资源不足"};
+static const plat::Str kFilter{"facilities.well.filter", "滤水"};
+static const plat::Str kFiltering{"facilities.well.filtering", "滤水中"};
+static const plat::Str kCollect{"facilities.well.collect", "收获"};
+static const plat::Str kBroken{"facilities.well.broken", "水井损坏了"};
 
 namespace {
 constexpr int kWellBuff = 2001;  // 2 more water per harvest while held
@@ -38,7 +45,7 @@ int Well::Yield() const {
 void Well::Refresh() {
   if (StateText)
     if (auto* t = StateText->GetComponent<plat::Text>())
-      t->SetText(CropLabel(growthDay, harvestDay, {"滤水", "滤水中", "收获"}));
+      t->SetText(CropLabel(growthDay, harvestDay, {kFilter, kFiltering, kCollect}));
   if (auto* f = GetComponent<Facility>()) level = f->facilityLevel;
 }
 
@@ -58,7 +65,7 @@ bool Well::CanStart() const { return PlayerAttribute::getInstance().IfEnoughReso
 void Well::ConfirmExpend() {
   PlayerAttribute& pa = PlayerAttribute::getInstance();
   if (!CanStart()) {
-    RefuseTip(Tips, "资源不足");
+    RefuseTip(Tips, kNoResources());
     return;
   }
   pa.ChangeValue(6, -materialExpend);
@@ -69,7 +76,7 @@ void Well::CancelExpend() { ShowPanel(ExpendPanel, false); }
 
 void Well::ConfirmHarvest() {
   PlayerAttribute::getInstance().ChangeValue(4, Yield());
-  HarvestCrop(*this, "水井损坏了", WaterVoice);
+  HarvestCrop(*this, kBroken(), WaterVoice);
 }
 
 static plat::Registrar<Well> reg(

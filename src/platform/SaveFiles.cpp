@@ -8,6 +8,19 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/Locale.h"
+
+namespace plat {
+const Str kBrowserDownloads{"saveFiles.browserDownloads", "浏览器的下载（{name}）"};
+namespace {
+const Str kNoFolder{"saveFiles.noFolder", "没有可以放存档文件的文件夹"};
+const Str kCannotWrite{"saveFiles.cannotWrite", "不能写入 {file}（{why}）"};
+const Str kNotFound{"saveFiles.notFound", "找不到存档文件 {file}"};
+const Str kTooLarge{"saveFiles.tooLarge", "存档文件太大：{file}"};
+const Str kCannotRead{"saveFiles.cannotRead", "读不出存档文件 {file}（{why}）"};
+}  // namespace
+}  // namespace plat
+
 namespace plat {
 
 namespace {
@@ -15,10 +28,10 @@ namespace {
 class NoSaveFiles : public SaveFiles {
  public:
   bool Offer(const std::string&, const std::string&, std::string&, std::string& why) override {
-    why = "没有可以放存档文件的文件夹";
+    why = kNoFolder();
     return false;
   }
-  void Ask(const std::string&, Done done) override { done(std::nullopt, "没有可以放存档文件的文件夹"); }
+  void Ask(const std::string&, Done done) override { done(std::nullopt, kNoFolder()); }
 };
 
 class FolderFiles : public SaveFiles {
@@ -62,7 +75,7 @@ bool WriteFileWhole(const std::filesystem::path& file, const std::string& text, 
   part += ".part";
   std::FILE* f = std::fopen(part.c_str(), "wb");
   if (!f) {
-    why = "不能写入 " + file.string() + "（" + SystemWords() + "）";
+    why = kCannotWrite({{"file", file.string()}, {"why", SystemWords()}});
     return false;
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
@@ -74,7 +87,7 @@ bool WriteFileWhole(const std::filesystem::path& file, const std::string& text, 
   }
   if (!ok) {
     std::remove(part.c_str());
-    why = "不能写入 " + file.string() + "（" + (words.empty() ? SystemWords() : words) + "）";
+    why = kCannotWrite({{"file", file.string()}, {"why", words.empty() ? SystemWords() : words}});
   }
   return ok;
 }
@@ -82,18 +95,18 @@ bool WriteFileWhole(const std::filesystem::path& file, const std::string& text, 
 std::optional<std::string> ReadFileUpTo(const std::filesystem::path& file, size_t limit, std::string& why) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    why = "找不到存档文件 " + file.string();
+    why = kNotFound({{"file", file.string()}});
     return std::nullopt;
   }
   auto size = std::filesystem::file_size(file, ec);
   if (ec || size > limit) {
-    why = "存档文件太大：" + file.string();
+    why = kTooLarge({{"file", file.string()}});
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
   std::string text(static_cast<size_t>(size), '\0');
   if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-    why = "读不出存档文件 " + file.string() + "（" + SystemWords() + "）";
+    why = kCannotRead({{"file", file.string()}, {"why", SystemWords()}});
     return std::nullopt;
   }
   return text;

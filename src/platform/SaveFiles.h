@@ -14,6 +14,11 @@
 
 namespace plat {
 
+class Str;
+// Where the browser puts an offered file, as the player is told (declared here so that every build
+// lists it for the translation checker).
+extern const Str kBrowserDownloads;
+
 class SaveFiles {
  public:
   using Done = std::function<void(std::optional<std::string> text, const std::string& why)>;

@@ -17,6 +17,15 @@
 #include "state/Numbers.h"
 #include "state/PlayerAttribute.h"
 
+static const plat::Str kNoFood{"refuse.noFood", "你没有食物"};
+static const plat::Str kNoWater{"refuse.noWater", "你没有水"};
+static const plat::Str kNoMedicine{"refuse.noMedicine", "你没有药物"};
+static const plat::Str kNoBandage{"refuse.noBandage", "你没有绷带"};
+static const plat::Str kNoNeed{"refuse.noNeed", "你无需治疗"};
+static const plat::Str kTookMedicine{"refuse.tookMedicine", "你已服药"};
+static const plat::Str kBandaged{"refuse.bandaged", "你已包扎"};
+static const plat::Str kOvereat{"journal.overeat", "不能再吃了！"};
+
 static const plat::Str kClock{"status.clock", "{n}点"};
 static const plat::Str kDay{"status.day", "第{n}天"};
 
@@ -155,13 +164,13 @@ void PlayerInformation::DevKeys() {
 void PlayerInformation::Eat() {
   PlayerAttribute& pa = Survivor();
   if (!pa.IfEnoughResource(3, 1)) {
-    RefuseTip(Tips, "你没有食物");
+    RefuseTip(Tips, kNoFood());
     return;
   }
   pa.ChangeValue(3, -1);
   pa.hungry += 1;
   if (pa.hungry == 1 || pa.hungry == 2)
-    if (auto* r = Record ? Record->GetComponent<::Record>() : nullptr) r->DisplayRecord(std::string("不能再吃了！"));
+    if (auto* r = Record ? Record->GetComponent<::Record>() : nullptr) r->DisplayRecord(kOvereat());
   // Eating is never refused for fullness: the meal that reaches 3 kills.
   if (pa.hungry < 3)
     Play(EatVoice);
@@ -172,7 +181,7 @@ void PlayerInformation::Eat() {
 void PlayerInformation::Drink() {
   PlayerAttribute& pa = Survivor();
   if (!pa.IfEnoughResource(4, 1)) {
-    RefuseTip(Tips, "你没有水");
+    RefuseTip(Tips, kNoWater());
     return;
   }
   pa.ChangeValue(4, -1);
@@ -183,9 +192,9 @@ void PlayerInformation::Drink() {
 
 void PlayerInformation::TakeMedicine() {
   PlayerAttribute& pa = Survivor();
-  if (!pa.IfEnoughResource(5, 1)) return RefuseTip(Tips, "你没有药物");
-  if (pa.sick == 0.f) return RefuseTip(Tips, "你无需治疗");
-  if (pa.ifTakeMedicine) return RefuseTip(Tips, "你已服药");
+  if (!pa.IfEnoughResource(5, 1)) return RefuseTip(Tips, kNoMedicine());
+  if (pa.sick == 0.f) return RefuseTip(Tips, kNoNeed());
+  if (pa.ifTakeMedicine) return RefuseTip(Tips, kTookMedicine());
   pa.ChangeValue(5, -1);
   pa.ifTakeMedicine = true;
   Play(TakeMedicineVoice);
@@ -193,9 +202,9 @@ void PlayerInformation::TakeMedicine() {
 
 void PlayerInformation::BandageWound() {
   PlayerAttribute& pa = Survivor();
-  if (!pa.IfEnoughResource(7, 1)) return RefuseTip(Tips, "你没有绷带");
-  if (pa.injured == 0.f) return RefuseTip(Tips, "你无需治疗");
-  if (pa.ifBandageWound) return RefuseTip(Tips, "你已包扎");
+  if (!pa.IfEnoughResource(7, 1)) return RefuseTip(Tips, kNoBandage());
+  if (pa.injured == 0.f) return RefuseTip(Tips, kNoNeed());
+  if (pa.ifBandageWound) return RefuseTip(Tips, kBandaged());
   pa.ChangeValue(7, -1);
   pa.ifBandageWound = true;
   Play(BandageWoundVoice);

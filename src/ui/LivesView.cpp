@@ -9,6 +9,9 @@
 #include "platform/UI.h"
 #include "state/PastLives.h"
 
+// Between the entries of one line: a wide space in Chinese, words of their own in other languages.
+static const plat::Str kSeparator{"lives.separator", "　"};
+
 namespace {
 void SetLabel(plat::GameObject* o, const std::string& text) {
   if (auto* t = o ? o->GetComponent<plat::Text>() : nullptr) t->SetText(text);
@@ -47,7 +50,7 @@ void LivesView::Refresh() {
       std::string entry = Fill(bestText, "{name}",
                                row != players.end() ? plat::Locale::Table("player", player, "name", row->second.name)
                                                     : std::to_string(player));
-      list += (list.empty() ? "" : "　") + Fill(entry, "{day}", std::to_string(day));
+      list += (list.empty() ? "" : kSeparator()) + Fill(entry, "{day}", std::to_string(day));
     }
     std::string line = Fill(storyText, "{story}", Nth(storyNames, static_cast<size_t>(mode - 1), std::to_string(mode)));
     best += (best.empty() ? "" : "\n") + Fill(line, "{survivors}", list);
@@ -59,7 +62,8 @@ void LivesView::Refresh() {
   auto add = [&](const std::string& cause, const std::string& name) {
     auto n = lives.deaths.find(cause);
     if (n == lives.deaths.end() || n->second == 0) return;
-    deaths += (deaths.empty() ? "" : "　") + Fill(Fill(deathText, "{cause}", name), "{n}", std::to_string(n->second));
+    deaths +=
+        (deaths.empty() ? "" : kSeparator()) + Fill(Fill(deathText, "{cause}", name), "{n}", std::to_string(n->second));
   };
   for (size_t i = 0; i < causes.size(); ++i) add(causes[i], Nth(causeNames, i, causes[i]));
   for (const auto& [cause, n] : lives.deaths) {

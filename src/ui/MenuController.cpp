@@ -5,6 +5,7 @@
 #include "events/Events.h"
 #include "facilities/Facility.h"
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Tween.h"
@@ -17,6 +18,12 @@
 #include "ui/Back.h"
 #include "ui/FirstDay.h"
 #include "ui/GuideController.h"
+
+static const plat::Str kCannotContinue{"menu.cannotContinue", "无法继续：{why}"};
+static const plat::Str kBackupQuestion{"backup.question",
+                                       "现在的存档无法读取（{why}）。\n读取上一次的存档（第{day}天）吗？"};
+static const plat::Str kBackupUnreadable{"menu.backupUnreadable", "备份无法读取：{why}"};
+static const plat::Str kSaveUnreadable{"menu.saveUnreadable", "存档无法读取：{why}"};
 
 namespace {
 
@@ -152,17 +159,16 @@ void MenuController::Continue(bool fromBackup) {
     plat::GameObject* tips = gameObject->scene()->FindWithTag("Tips");
     const std::string& why = SaveAndReload->reloadError;
     if (SaveAndReload->reloadStoreFault) {
-      ShowTip(tips, "无法继续：" + why);
+      ShowTip(tips, kCannotContinue({{"why", why}}));
       return;
     }
     std::optional<int> day = fromBackup ? std::nullopt : SaveAndReload->BackupDay();
     if (day && BackupPanel) {
-      SetLabel(BackupQuestion,
-               "现在的存档无法读取（" + why + "）。\n读取上一次的存档（第" + std::to_string(*day) + "天）吗？");
+      SetLabel(BackupQuestion, kBackupQuestion({{"why", why}, {"day", std::to_string(*day)}}));
       Show(BackupPanel, true);
       return;
     }
-    ShowTip(tips, (fromBackup ? "备份无法读取：" : "存档无法读取：") + why);
+    ShowTip(tips, (fromBackup ? kBackupUnreadable : kSaveUnreadable)({{"why", why}}));
     return;
   }
   if (_bgmController) _bgmController->RefreshBGM(2);

@@ -2,10 +2,16 @@
 #include "ui/SaveTransfer.h"
 
 #include "day/SaveAndReload.h"
+#include "platform/Locale.h"
 #include "platform/SaveFiles.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "present/Tips.h"
+
+static const plat::Str kExportFailed{"saveFiles.exportFailed", "导出失败：{why}"};
+static const plat::Str kExported{"saveFiles.exported", "存档已导出：{where}"};
+static const plat::Str kImportFailed{"saveFiles.importFailed", "导入失败：{why}"};
+static const plat::Str kImported{"saveFiles.imported", "已导入第{day}天的存档，点“继续”接着玩"};
 
 void SaveTransfer::Take() {
   plat::Scene* scene = gameObject ? gameObject->scene() : nullptr;
@@ -22,10 +28,10 @@ void SaveTransfer::Export() {
   if (!_saveAndReload) return;
   std::string text, where, why;
   if (!_saveAndReload->ExportText(text, why) || !plat::SaveFiles::Get().Offer(kFileName, text, where, why)) {
-    ShowTip(Tips, "导出失败：" + why);
+    ShowTip(Tips, kExportFailed({{"why", why}}));
     return;
   }
-  ShowTip(Tips, "存档已导出：" + where);
+  ShowTip(Tips, kExported({{"where", where}}));
 }
 
 void SaveTransfer::Import() {
@@ -36,10 +42,10 @@ void SaveTransfer::Import() {
     std::string why = asked;
     int day = 0;
     if (!text || !_saveAndReload->ImportText(*text, why, &day)) {
-      ShowTip(Tips, "导入失败：" + why);
+      ShowTip(Tips, kImportFailed({{"why", why}}));
       return;
     }
-    ShowTip(Tips, "已导入第" + std::to_string(day) + "天的存档，点“继续”接着玩");
+    ShowTip(Tips, kImported({{"day", std::to_string(day)}}));
   });
 }
 

@@ -2,10 +2,13 @@
 #include "ui/Story.h"
 
 #include "platform/Audio.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "present/Tips.h"
 #include "ui/MenuController.h"
+
+static const plat::Str kComingSoon{"stories.comingSoon", "开发中，敬请期待~"};
 
 static void PlaySelect(plat::GameObject* o) {
   if (o)
@@ -16,7 +19,7 @@ void Story::Start() { EnterEvent = gameObject->scene()->FindWithTag("EnterEvent"
 
 void Story::SelectStory() {
   if (storyMode <= 0) {
-    ShowTip(Tips, "开发中，敬请期待~");
+    ShowTip(Tips, kComingSoon());
     return;
   }
   PlaySelect(EnterEvent);

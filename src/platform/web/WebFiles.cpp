@@ -3,6 +3,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include "platform/Locale.h"
+
 extern "C" {
 void hd_download(const char* name, const char* text);
 // Opens the file picker; the page answers through hd_file_chosen.
@@ -18,7 +20,7 @@ class BrowserFiles : public SaveFiles {
  public:
   bool Offer(const std::string& name, const std::string& text, std::string& where, std::string&) override {
     hd_download(name.c_str(), text.c_str());
-    where = "浏览器的下载（" + name + "）";
+    where = kBrowserDownloads({{"name", name}});
     return true;
   }
   // Only the last request is answered: the picker of an earlier one has been replaced.
