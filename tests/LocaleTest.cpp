@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -110,11 +111,29 @@ TEST(Locale, SwitchMidGameChangesTheTextsAndNothingElse) {
     return g.Cmd(R"({"cmd":"get","target":{"path":"Canvas/SettingsView/Title"}})")["object"]["text"];
   };
   EXPECT_EQ(title(), "Settings");
-  // What is not text stays as it was.
+  // What is not text stays as it was: the same shape, every number, flag and null equal.
+  std::function<bool(const json&, const json&)> sameButTexts = [&](const json& a, const json& b) {
+    if (a.is_string() && b.is_string()) return true;
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+      for (auto& [k, v] : a.items())
+        if (!b.contains(k) || !sameButTexts(v, b[k])) return false;
+      return true;
+    }
+    if (a.is_array()) {
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!sameButTexts(a[i], b[i])) return false;
+      return true;
+    }
+    return a == b;
+  };
   for (auto& [section, value] : zh.items()) {
     if (section == "settings" || section == "status" || section == "sounds") continue;
-    EXPECT_EQ(en[section], value) << section;
+    EXPECT_TRUE(sameButTexts(en[section], value)) << section << "\n" << en[section] << "\n" << value;
   }
+  // The scene's keyed texts other than labels switch too: a screen reader's name, a facility's badge.
+  EXPECT_EQ(en["reader"]["dialog"]["title"], "Opening") << en["reader"];
+  EXPECT_EQ(en["shelter"]["Garden"]["badge"], "Unbuilt") << en["shelter"];
   EXPECT_EQ(en["status"]["active"], zh["status"]["active"]);
   // Back to Chinese: the very state the game had.
   call("zh");
