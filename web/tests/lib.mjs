@@ -67,8 +67,9 @@ export async function launchProfile(dir) {
   return chromium.launchPersistentContext(dir, { ...launchOptions(), ...phone, locale: 'zh-CN' });
 }
 
-// A phone: 390x844 CSS pixels, touch, mobile layout.
-export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+// A phone: 390x844 CSS pixels, touch, mobile layout, set to Chinese: the game follows the browser's
+// language, and these tests read its Chinese texts.
+export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2, locale: 'zh-CN' };
 
 // Finding and tapping the page's controls as a finger would: `label` and `named` find visible
 // elements by their text or scene name, `tap` waits until the element shows at full strength and
