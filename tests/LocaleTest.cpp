@@ -14,10 +14,10 @@
 #include "platform/GameObject.h"
 #include "platform/Locale.h"
 #include "platform/Scene.h"
-#include "platform/UI.h"
-#include "ui/PlayerPanel.h"
 #include "platform/SceneLoader.h"
 #include "platform/Schema.h"
+#include "platform/UI.h"
+#include "ui/PlayerPanel.h"
 
 using nlohmann::json;
 

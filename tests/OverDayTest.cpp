@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "day/OverDay.h"
 #include "events/Events.h"
 #include "journal/Record.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
 
@@ -223,6 +226,36 @@ TEST(OverDay, SicknessAndInjuryTables) {
       EXPECT_EQ(d.JournalHas(line), expected) << line;
     }
   }
+}
+
+// The day end's warnings are journal lines like the tables': kept as written, in Chinese (the diary,
+// the saved game), and shown in the language chosen, also when it changes after they were written.
+TEST(OverDay, WarningsAreKeptInChineseAndShownInTheLanguageChosen) {
+  const auto root = std::filesystem::path(testing::TempDir()) / "overday-locale";
+  std::filesystem::create_directories(root / "Locale/en");
+  std::ofstream(root / "Locale/en/strings.csv") << "key,source,text\n"
+                                                << "journal.sickWorse," << kSickWorse << ",My sickness is worse.\n"
+                                                << "journal.starving," << kHungerWarn << ",I must eat or die.\n";
+  DayGame d;
+  ASSERT_TRUE(plat::Locale::Use("en", root));
+  d.pa().sick = 1.9f;
+  d.pa().hungry = -1;
+  d.pa().backpack["foodCount"] = 0;
+  d.pa().backpack["waterCount"] = 10;
+  d.EndDay();
+  EXPECT_TRUE(d.JournalHas("My sickness is worse.")) << d.g.State()["journal"];
+  EXPECT_TRUE(d.JournalHas("I must eat or die.")) << d.g.State()["journal"];
+  std::vector<std::string> written;
+  const json diary = d.g.State()["diary"];
+  for (const auto& day : diary)
+    for (const auto& line : day["lines"]) written.push_back(line);
+  for (const char* zh : {kSickWorse, kHungerWarn})
+    EXPECT_NE(std::find(written.begin(), written.end(), zh), written.end()) << zh << " in the diary";
+  ASSERT_TRUE(plat::Locale::Use("zh", root));
+  d.g.Cmd(R"({"cmd":"frames","n":1})");
+  EXPECT_TRUE(d.JournalHas(kSickWorse));
+  EXPECT_TRUE(d.JournalHas(kHungerWarn));
+  plat::Locale::Reset();
 }
 
 // In 32-bit floats 1.0 + 0.2 * 5 just passes 2.0: the level changes on the fifth day end.

@@ -166,10 +166,10 @@ int OverDay::Progress(float& severity, const plat::Str& worse, const plat::Str& 
   if (level < 1 || level > 3) return 0;
   severity += 0.2f;
   if (level < 3) {
-    if (severity >= static_cast<float>(level + 1)) WriteRecord(worse());
+    if (severity >= static_cast<float>(level + 1)) WriteRecord(worse.source);
   } else {
-    if (severity >= 3.6f && severity < 4.0f) WriteRecord(urgent());
-    if (severity >= 4.0f) WriteRecord(kFatal());
+    if (severity >= 3.6f && severity < 4.0f) WriteRecord(urgent.source);
+    if (severity >= 4.0f) WriteRecord(kFatal.source);
   }
   return level;
 }
@@ -202,8 +202,8 @@ void OverDay::NewDayStep() {
 void OverDay::FinishingStep() {
   transition::SetBlocking(TransitionBackground, false);
   if (auto* r = On<::Record>(Record)) r->DisplayRecord();
-  if (_playerAttribute->hungry == -2) WriteRecord(kStarving());
-  if (_playerAttribute->thirsty == -2) WriteRecord(kParched());
+  if (_playerAttribute->hungry == -2) WriteRecord(kStarving.source);
+  if (_playerAttribute->thirsty == -2) WriteRecord(kParched.source);
   ShowTip(Tips, saveFailed_ ? kSaveFailed({{"why", SaveAndReload->saveError}}) : kSaved());
 }
 

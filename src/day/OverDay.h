@@ -73,6 +73,8 @@ class OverDay : public plat::Component {
   void Sicken();
   void Worsen();
   void ShowDayDisplay(const std::string& text);
+  // A journal line, in Chinese as its string declares it: the journal and the diary keep it as
+  // written and show it in the language chosen, like the tables' lines.
   void WriteRecord(const std::string& text);
 
   bool saveFailed_ = false;  // the day's save did not reach storage

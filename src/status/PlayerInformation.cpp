@@ -170,7 +170,8 @@ void PlayerInformation::Eat() {
   pa.ChangeValue(3, -1);
   pa.hungry += 1;
   if (pa.hungry == 1 || pa.hungry == 2)
-    if (auto* r = Record ? Record->GetComponent<::Record>() : nullptr) r->DisplayRecord(kOvereat());
+    // Kept in Chinese like every journal line, shown in the language chosen.
+    if (auto* r = Record ? Record->GetComponent<::Record>() : nullptr) r->DisplayRecord(kOvereat.source);
   // Eating is never refused for fullness: the meal that reaches 3 kills.
   if (pa.hungry < 3)
     Play(EatVoice);
