@@ -5,8 +5,8 @@
 
 #include "data/Cells.h"
 #include "data/LoadChoiceData.h"
-#include "data/ValueCodes.h"
 #include "data/LoadEventData.h"
+#include "data/ValueCodes.h"
 #include "events/ChoiceButoon.h"
 #include "events/EventController.h"
 #include "journal/Record.h"

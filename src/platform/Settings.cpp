@@ -9,8 +9,8 @@
 #include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
-#include "platform/Scene.h"
 #include "platform/Resources.h"
+#include "platform/Scene.h"
 #include "platform/Snapshot.h"
 
 namespace plat {

@@ -7,8 +7,8 @@
 
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
-#include "platform/Scene.h"
 #include "platform/Locale.h"
+#include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Settings.h"
 #include "platform/UI.h"
