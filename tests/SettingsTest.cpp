@@ -237,7 +237,7 @@ TEST(SettingsView, EachOptionSaysWhetherItIsTheChosenOne) {
       switches.push_back(path);
       if (c["pressed"].get<bool>()) on.push_back(path);
     }
-    EXPECT_EQ(switches.size(), 11u) << "two mutes, four speeds, three sizes, two motions: "
+    EXPECT_EQ(switches.size(), 13u) << "two mutes, four speeds, three sizes, two motions, two languages: "
                                     << ::testing::PrintToString(switches);
     return on;
   };
@@ -245,10 +245,13 @@ TEST(SettingsView, EachOptionSaysWhetherItIsTheChosenOne) {
     std::vector<std::string> taps;
     std::vector<std::string> on;
   } steps[] = {
-      {{}, {"TextSpeed/Normal", "TextSize/Normal", "Motion/Off"}},
-      {{"TextSpeed/Fast", "Music/Mute"}, {"Music/Mute", "TextSpeed/Fast", "TextSize/Normal", "Motion/Off"}},
+      {{}, {"TextSpeed/Normal", "TextSize/Normal", "Motion/Off", "Language/Chinese"}},
+      {{"TextSpeed/Fast", "Music/Mute"},
+       {"Music/Mute", "TextSpeed/Fast", "TextSize/Normal", "Motion/Off", "Language/Chinese"}},
       {{"TextSize/Larger", "Motion/On", "Effects/Mute", "Music/Mute"},
-       {"Effects/Mute", "TextSpeed/Fast", "TextSize/Larger", "Motion/On"}},
+       {"Effects/Mute", "TextSpeed/Fast", "TextSize/Larger", "Motion/On", "Language/Chinese"}},
+      {{"Language/English"}, {"Effects/Mute", "TextSpeed/Fast", "TextSize/Larger", "Motion/On", "Language/English"}},
+      {{"Language/Chinese"}, {"Effects/Mute", "TextSpeed/Fast", "TextSize/Larger", "Motion/On", "Language/Chinese"}},
   };
   for (const Step& s : steps) {
     for (auto& t : s.taps) ASSERT_TRUE(TapPath(g, kView + t)["ok"].get<bool>()) << t;
