@@ -62,7 +62,10 @@ std::map<std::string, std::map<std::string, std::string>> LocaleSources(const st
   auto& strings = out["strings.csv"];
   for (auto* c : scene.Components("Text")) {
     auto* t = dynamic_cast<plat::Text*>(c);
-    if (t && !t->key.empty()) strings[t->key] = t->text();
+    // The scene's own keys only (a running game also gives labels table cells' keys, "table:id:column",
+    // and kBySource), with their Chinese, whatever language is shown.
+    if (t && !t->key.empty() && t->key != plat::Locale::kBySource && t->key.find(':') == std::string::npos)
+      strings[t->key] = t->source();
   }
   // Describes and text fields with keys, and the templates' texts (built only when shown).
   for (plat::GameObject* o : scene.AllObjects())

@@ -57,7 +57,8 @@ TEST(English, AWholeGameShowsNoChineseText) {
     int failing = CheckLocales(findings, g.opts.assets, sources, where, "en", false);
     if (failing && !std::getenv("HOLDOUT_ENGLISH_ASSETS"))
       GTEST_SKIP() << "the shipped English is not complete yet: holdout check --lang en has " << failing
-                   << " findings; this test plays a whole game in English once it passes";
+                   << " findings; this test plays a whole game in English once it passes:\n"
+                   << findings.str();
   }
   ASSERT_EQ(g.State()["settings"]["language"], "en");
 
