@@ -516,6 +516,13 @@ std::vector<Chapter> Walk() {
       {"end screen after the ending", {Tap("Canvas/EndingView/Continue"), Wait(1.5)}},
       {"menu after the ending", {Wait(31), Tap("Canvas/EndView/Continue"), Wait(1)}, {kBoot}, true},
   });
+  // The other ending of story 2, and its own closing words scrolled to their end.
+  w.push_back({
+      {"the other ending",
+       Join({IntoDayOne(2), {Survivor({{"day", 59}, {"goodAndEvil", -30}}), Tap(kEndDay), Wait(5.5)}})},
+      {"end screen after the other ending", {Tap("Canvas/EndingView/Continue"), Wait(1.5)}},
+      {"its closing words scrolled", {Wait(31)}},
+  });
   return w;
 }
 
