@@ -12,11 +12,12 @@
 
 namespace plat {
 const Str kBrowserDownloads{"saveFiles.browserDownloads", "浏览器的下载（{name}）"};
+const Str kFileTooLarge{"saveFiles.tooLarge", "存档文件太大：{file}"};
+const Str kPickedUnreadable{"saveFiles.pickedUnreadable", "读不出存档文件 {file}"};
 namespace {
 const Str kNoFolder{"saveFiles.noFolder", "没有可以放存档文件的文件夹"};
 const Str kCannotWrite{"saveFiles.cannotWrite", "不能写入 {file}（{why}）"};
 const Str kNotFound{"saveFiles.notFound", "找不到存档文件 {file}"};
-const Str kTooLarge{"saveFiles.tooLarge", "存档文件太大：{file}"};
 const Str kCannotRead{"saveFiles.cannotRead", "读不出存档文件 {file}（{why}）"};
 }  // namespace
 }  // namespace plat
@@ -100,7 +101,7 @@ std::optional<std::string> ReadFileUpTo(const std::filesystem::path& file, size_
   }
   auto size = std::filesystem::file_size(file, ec);
   if (ec || size > limit) {
-    why = kTooLarge({{"file", file.string()}});
+    why = kFileTooLarge({{"file", file.string()}});
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);

@@ -15,9 +15,12 @@
 namespace plat {
 
 class Str;
-// Where the browser puts an offered file, as the player is told (declared here so that every build
-// lists it for the translation checker).
+// Where the browser puts an offered file, and why a file was not taken (too large, wherever it
+// came from; a file picked in the browser that could not be read), as the player is told.
+// Declared here so that every build lists them for the translation checker.
 extern const Str kBrowserDownloads;
+extern const Str kFileTooLarge;
+extern const Str kPickedUnreadable;
 
 class SaveFiles {
  public:

@@ -39,6 +39,15 @@ await phoneTest('web language, a browser in English', async ({ page, url, step }
   assert.ok(await page.evaluate(() => document.fonts.load('30px "Holdout Latin"').then((f) => f.length > 0)),
     'the Latin face loads');
 
+  step('a picked save file the page refuses is refused in English');
+  await tap(named('MenuView').locator('[data-name="About"]').first());
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: T }),
+    tap(page.locator('#stage .t').filter({ hasText: 'Import save', visible: true }).first())]);
+  await chooser.setFiles({ name: 'big.json', mimeType: 'application/json', buffer: Buffer.alloc((16 << 20) + 1, 32) });
+  await page.waitForFunction(() => document.getElementById('live-toast').innerText.includes(
+    'Import failed: The save file is too large: big.json'), null, { timeout: T });
+  await page.keyboard.press('Escape');
+
   step('the settings switch to Chinese: the page follows at once');
   await tap(named('MenuView').locator('[data-name="Settings"]').first());
   await tap(named('SettingsView').locator('[data-name="Language"] > [data-name="Chinese"]'));

@@ -36,13 +36,15 @@ std::unique_ptr<SaveFiles> BrowserSaveFiles() { return std::make_unique<BrowserF
 
 }  // namespace plat::web
 
-// The picked file's text, or (text null) why there is none.
-extern "C" EMSCRIPTEN_KEEPALIVE void hd_file_chosen(const char* text, const char* why) {
+// The picked file's text, or (text null) the fault, "tooLarge" or "unreadable", and the file's name.
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_file_chosen(const char* text, const char* fault, const char* name) {
   plat::SaveFiles::Done done = std::move(plat::web::g_pending);
   plat::web::g_pending = nullptr;
   if (!done) return;
-  if (text)
+  if (text) {
     done(std::string(text), "");
-  else
-    done(std::nullopt, why ? why : "");
+    return;
+  }
+  const plat::Str& why = std::string(fault ? fault : "") == "tooLarge" ? plat::kFileTooLarge : plat::kPickedUnreadable;
+  done(std::nullopt, why({{"file", name ? name : ""}}));
 }

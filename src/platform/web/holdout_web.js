@@ -663,11 +663,13 @@ mergeInto(LibraryManager.library, {
       stringToUTF8(v, p, len);
       return p;
     };
-    var answer = function (text, why) {
-      var t = text === null ? 0 : copy(text), w = copy(why || '');
-      Module._hd_file_chosen(t, w);
+    // `fault` is 'tooLarge' or 'unreadable' when there is no text; the game words it in its language.
+    var answer = function (text, fault, name) {
+      var t = text === null ? 0 : copy(text), w = copy(fault || ''), n = copy(name || '');
+      Module._hd_file_chosen(t, w, n);
       if (t) _free(t);
       _free(w);
+      _free(n);
     };
     var input = document.createElement('input');
     input.type = 'file';
@@ -677,8 +679,8 @@ mergeInto(LibraryManager.library, {
       var f = input.files && input.files[0];
       input.remove();
       if (!f) return;
-      if (f.size > limit) { answer(null, '存档文件太大：' + f.name); return; }
-      f.text().then(function (t) { answer(t, ''); }, function () { answer(null, '读不出存档文件 ' + f.name); });
+      if (f.size > limit) { answer(null, 'tooLarge', f.name); return; }
+      f.text().then(function (t) { answer(t); }, function () { answer(null, 'unreadable', f.name); });
     });
     document.body.appendChild(input);
     input.click();
