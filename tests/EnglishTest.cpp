@@ -1,4 +1,4 @@
-// A whole game played headless in English: no text on the screen is left in Chinese.
+// A whole game of each story played headless in English: no text on the screen is left in Chinese.
 //
 // It can pass only once the shipped English is complete, so it is skipped, saying why, while
 // `holdout check --lang en` still fails. HOLDOUT_ENGLISH_ASSETS names another assets folder to
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -42,7 +43,10 @@ void VisibleTexts(plat::GameObject* o, std::map<std::string, std::string>& out) 
 
 }  // namespace
 
-TEST(English, AWholeGameShowsNoChineseText) {
+class English : public ::testing::TestWithParam<int> {};
+
+TEST_P(English, AWholeGameShowsNoChineseText) {
+  const int story = GetParam();
   struct BackToChinese {
     ~BackToChinese() { plat::Locale::Reset(); }  // the tests after this one run in Chinese
   } back;
@@ -78,9 +82,17 @@ TEST(English, AWholeGameShowsNoChineseText) {
 
   // Taps by the Chinese labels find the controls in English too.
   look();
-  g.Cmd(R"({"cmd":"tap","text":"新的生活"})");
+  if (story == 1) {
+    g.Cmd(R"({"cmd":"tap","text":"新的生活"})");
+  } else {
+    g.Cmd(R"({"cmd":"tap","text":"选择剧本"})");
+    g.Advance(1);
+    look();
+    tap("Canvas/StorySelect/Card" + std::to_string(story));
+  }
   g.Advance(1);
   look();
+  ASSERT_TRUE(shows(g.State(), "PlayerSelect")) << "story " << story << " leads to the survivors";
   tap("Canvas/PlayerSelect/Survivor1");
   g.Advance(0.5);
   look();
@@ -91,10 +103,14 @@ TEST(English, AWholeGameShowsNoChineseText) {
   }
   g.Cmd(R"({"cmd":"tap","text":"跳过"})");
   g.Advance(2.5);
+  ASSERT_EQ(g.State()["survivor"]["gameMode"], story);
 
   bool ended = false;
   int days = 0;
-  for (int step = 0; step < 4000 && !ended; ++step) {
+  // Taps on each card today: a card whose choices all leave it on the board (a refusal, a 离开 that
+  // takes nothing) is let be after a few tries, so the day can end.
+  std::map<std::string, int> tapsToday;
+  for (int step = 0; step < 40000 && !ended; ++step) {
     look();
     json st = g.State();
     if (!shows(st, "GameView")) {
@@ -143,6 +159,7 @@ TEST(English, AWholeGameShowsNoChineseText) {
     for (const auto& c : screen["controls"]) {
       std::string path = c["path"];
       if (path.rfind("Canvas/GameView/Board/Events/", 0) != 0 || sv["time"].get<int>() >= 20) continue;
+      if (++tapsToday[path] > 3) continue;
       tap(path);
       g.Advance(1);
       if (!g.State()["panel"]["view"].is_null()) {
@@ -153,13 +170,18 @@ TEST(English, AWholeGameShowsNoChineseText) {
     if (played) continue;
     g.Cmd(R"({"cmd":"tap","text":"结束这一天"})");
     ++days;
+    tapsToday.clear();
     for (int i = 0; i < 8; ++i) {
       g.Advance(0.5);
       look();
     }
   }
   EXPECT_TRUE(ended) << "the game did not end in " << days << " days";
+  std::cout << "story " << story << ": " << days << " days in English\n";
   std::string list;
   for (const auto& [text, path] : chinese) list += "\n  " + path + ": " + text;
   EXPECT_TRUE(chinese.empty()) << chinese.size() << " texts shown in Chinese:" << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStory, English, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Story" + std::to_string(p.param); });
