@@ -258,29 +258,41 @@ Fonts::Fonts(std::string path) : path_(std::move(path)), boldPath_(BoldCompanion
 }
 
 Fonts::~Fonts() {
-  for (auto& [k, f] : faces_)
-    if (f) TTF_CloseFont(f);
+  for (Face* f : {&regular_, &bold_})
+    if (f->font) TTF_CloseFont(f->font);
 }
 
 TTF_Font* Fonts::Get(int px, int style) {
-  auto key = std::make_pair(px, style);
-  auto it = faces_.find(key);
-  if (it != faces_.end()) return it->second;
   // Bold text takes the bold file when there is one, drawn as it is; only without it does the
   // renderer thicken the regular strokes (which fills the small counters of dense characters).
-  bool realBold = (style & TTF_STYLE_BOLD) && !boldPath_.empty();
-  const std::string& file = realBold ? boldPath_ : path_;
-  TTF_Font* f = OpenFont(file, px, realBold ? boldIndex_ : index_);
-  if (!f) {
-    static bool told = false;
-    if (!told) Log("font: cannot open " + file + ": " + TTF_GetError());
-    told = true;
-  } else {
-    TTF_SetFontStyle(f, realBold ? style & ~TTF_STYLE_BOLD : style);
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  const bool realBold = (style & TTF_STYLE_BOLD) && !boldPath_.empty();
+  Face& face = realBold ? bold_ : regular_;
+  const int fontStyle = realBold ? style & ~TTF_STYLE_BOLD : style;
+  if (!face.tried) {
+    face.tried = true;
+    const std::string& file = realBold ? boldPath_ : path_;
+    face.font = OpenFont(file, px, realBold ? boldIndex_ : index_);
+    if (!face.font) {
+      static bool told = false;
+      if (!told) Log("font: cannot open " + file + ": " + TTF_GetError());
+      told = true;
+      return nullptr;
+    }
+    TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    TTF_SetFontStyle(face.font, fontStyle);
+    face.px = px;
+    face.style = fontStyle;
   }
-  faces_[key] = f;
-  return f;
+  if (!face.font) return nullptr;
+  if (face.px != px) {
+    if (TTF_SetFontSize(face.font, px) != 0) return nullptr;
+    face.px = px;
+  }
+  if (face.style != fontStyle) {
+    TTF_SetFontStyle(face.font, fontStyle);
+    face.style = fontStyle;
+  }
+  return face.font;
 }
 
 // ---- caches ---------------------------------------------------------------------
@@ -323,9 +335,11 @@ struct Painter::TextLayout {
   struct Style {
     int px, style;
     std::string color;  // the run's own colour, else empty for the label's
-    TTF_Font* font;
-    int latinPx;      // the Latin face's size (kLatinScale times px)
-    TTF_Font* latin;  // the Latin face at latinPx, when English is shown and there is one
+    bool font;          // false: too small to read, or no font
+    int ascent, height;
+    int latinPx;  // the Latin face's size (kLatinScale times px)
+    bool latin;   // set in the Latin face at latinPx, when English is shown and there is one
+    int latinAscent, latinHeight;
   };
   struct Piece {
     std::string text;
@@ -1123,14 +1137,21 @@ const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, f
     st.px = static_cast<int>(std::lround(size * pxPerUnit));
     st.style = ((t.bold || run.bold) ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
     st.color = run.color;
-    st.font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;  // none: too small to read (scaling in or out)
+    // None: too small to read (scaling in or out). Each face is set to this run's size until the next run's.
+    TTF_Font* font = st.px >= 3 ? fonts_.Get(st.px, st.style) : nullptr;
+    st.font = font != nullptr;
+    st.ascent = font ? TTF_FontAscent(font) : 0;
+    st.height = font ? TTF_FontHeight(font) : 0;
     st.latinPx = static_cast<int>(std::lround(size * kLatinScale * pxPerUnit));
-    st.latin = latin_ && st.px >= 3 && LatinText() ? latin_->Get(st.latinPx, st.style) : nullptr;
+    TTF_Font* latin = latin_ && st.px >= 3 && LatinText() ? latin_->Get(st.latinPx, st.style) : nullptr;
+    st.latin = latin != nullptr;
+    st.latinAscent = latin ? TTF_FontAscent(latin) : 0;
+    st.latinHeight = latin ? TTF_FontHeight(latin) : 0;
     out.styles.push_back(st);
     for (uint32_t cp : DecodeUtf8(run.text)) {
       // English in the Latin face, but for a character it lacks and the Chinese ones.
-      bool lat = st.latin && LatinFace(cp) && TTF_GlyphIsProvided32(st.latin, cp);
-      TTF_Font* face = lat ? st.latin : st.font;
+      bool lat = latin && LatinFace(cp) && TTF_GlyphIsProvided32(latin, cp);
+      TTF_Font* face = lat ? latin : font;
       int adv = 0;
       if (face && cp != '\n' && TTF_GlyphMetrics32(face, cp, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
       glyphs.push_back({cp, static_cast<float>(adv)});
@@ -1150,9 +1171,9 @@ const Painter::TextLayout& Painter::Layout(Text& t, const std::string& layout, f
     line.height = px * t.drawnLineSpacing();
     for (size_t k = ln.begin; k < ln.end; ++k) {
       const auto& st = out.styles[glyphRun[k]];
-      if (TTF_Font* fnt = glyphLatin[k] ? st.latin : st.font) {
-        line.maxAscent = std::max(line.maxAscent, TTF_FontAscent(fnt));
-        line.maxHeight = std::max(line.maxHeight, TTF_FontHeight(fnt));
+      if (glyphLatin[k] ? st.latin : st.font) {
+        line.maxAscent = std::max(line.maxAscent, glyphLatin[k] ? st.latinAscent : st.ascent);
+        line.maxHeight = std::max(line.maxHeight, glyphLatin[k] ? st.latinHeight : st.height);
       }
     }
     float x = 0;
@@ -1219,11 +1240,10 @@ void Painter::DrawText(Text& t, GameObject* o, const Frame& f, float alpha) {
       if (!st.color.empty()) Rgba(st.color, r, g, b, a);
       int tw = 0, th = 0;
       uint64_t id = 0;
-      TTF_Font* face = piece.latin ? st.latin : st.font;
+      const int ascent = piece.latin ? st.latinAscent : st.ascent;
       SDL_Texture* tex = Glyphs(*s, piece.latin ? st.latinPx : st.px, st.style, piece.latin, tw, th, id);
       if (tex) {
-        SDL_FRect dst{lx + piece.x, top + (ln.maxAscent - TTF_FontAscent(face)), static_cast<float>(tw),
-                      static_cast<float>(th)};
+        SDL_FRect dst{lx + piece.x, top + (ln.maxAscent - ascent), static_cast<float>(tw), static_cast<float>(th)};
         Copy(tex, id, SDL_Color{r, g, b, ToByte(al * a / 255.f)}, nullptr, dst);
       }
     }

@@ -53,21 +53,30 @@ long ChineseFace(const std::string& path);
 // A face of a font file at a pixel size, read from the file mapped into memory once per run.
 TTF_Font* OpenFont(const std::string& path, int px, long face);
 
-// Font faces opened per pixel size and style. Bold text uses the family's bold file when it has
-// one (BoldCompanion), else the regular face emboldened by the renderer.
+// The game's font at every pixel size and style. Bold text uses the family's bold file when it
+// has one (BoldCompanion), else the regular face emboldened by the renderer. Each file is opened
+// once and set to the size and style asked for: the font renderer's hinter studies a face before
+// its first glyph (a walk over every character the font has), and a face per size did that again
+// for each size. A face set to a size draws exactly what a face opened at that size draws.
 class Fonts {
  public:
   explicit Fonts(std::string path);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
-  TTF_Font* Get(int px, int style);  // nullptr when the file cannot be opened
+  // The face set to this size and style, until the next Get; nullptr when the file cannot be opened.
+  TTF_Font* Get(int px, int style);
   const std::string& boldPath() const { return boldPath_; }
 
  private:
+  struct Face {
+    TTF_Font* font = nullptr;
+    bool tried = false;
+    int px = 0, style = 0;
+  };
   std::string path_, boldPath_;
   long index_ = 0, boldIndex_ = 0;
-  std::map<std::pair<int, int>, TTF_Font*> faces_;
+  Face regular_, bold_;
 };
 
 // The room a drawn label's text took, in design units: its widest line and all its lines.
