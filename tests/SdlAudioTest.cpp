@@ -98,7 +98,10 @@ TEST(SdlAudioTest, MusicStreamsLoopWithoutAGapAndEnd) {
   ASSERT_TRUE(audio.open());
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+  std::string why;
+  const plat::sdl::AudioLibs* libs = plat::sdl::LoadAudioLibs(why);
+  ASSERT_TRUE(libs) << why;
+  ASSERT_TRUE(libs->QuerySpec(&rate, &format, &channels));
   ASSERT_EQ(format, AUDIO_S16SYS);
   if (rate % 22050 != 0) GTEST_SKIP() << "the piece's length is a whole number of frames at 22050 Hz multiples";
   const std::filesystem::path tone = HOLDOUT_TEST_FIXTURES "/render/Music/tone.ogg";   // 0.5 s, 22050 Hz, stereo
@@ -110,9 +113,9 @@ TEST(SdlAudioTest, MusicStreamsLoopWithoutAGapAndEnd) {
       plat::sdl::MusicStream::Fill(0, out.data() + at, static_cast<int>(std::min(block, (samples - at) * 2)), &s);
     return out;
   };
-  std::string why;
+  why.clear();
 
-  auto looped = plat::sdl::MusicStream::Open(tone, true, why);
+  auto looped = plat::sdl::MusicStream::Open(*libs, tone, true, why);
   ASSERT_TRUE(looped) << why;
   const std::vector<int16_t> loops = read(*looped, 3 * piece);
   EXPECT_FALSE(looped->ended());
@@ -128,7 +131,7 @@ TEST(SdlAudioTest, MusicStreamsLoopWithoutAGapAndEnd) {
   for (size_t i = piece / 10; i < piece * 9 / 10; ++i) worst = std::max(worst, std::abs(loops[i] - loops[piece + i]));
   EXPECT_LE(worst, 2) << "the second loop does not repeat the first";
 
-  auto once = plat::sdl::MusicStream::Open(tone, false, why);
+  auto once = plat::sdl::MusicStream::Open(*libs, tone, false, why);
   ASSERT_TRUE(once) << why;
   const std::vector<int16_t> first = read(*once, piece * 9 / 10);
   EXPECT_FALSE(once->ended()) << "still playing at 0.45 s";
@@ -136,7 +139,7 @@ TEST(SdlAudioTest, MusicStreamsLoopWithoutAGapAndEnd) {
   EXPECT_TRUE(once->ended());
   for (size_t i = piece / 5; i < rest.size(); ++i) ASSERT_EQ(rest[i], 0) << "sound past the end, at sample " << i;
 
-  EXPECT_FALSE(plat::sdl::MusicStream::Open(HOLDOUT_TEST_FIXTURES "/render/Voices/beep.wav", true, why));
+  EXPECT_FALSE(plat::sdl::MusicStream::Open(*libs, HOLDOUT_TEST_FIXTURES "/render/Voices/beep.wav", true, why));
   EXPECT_FALSE(why.empty());
 }
 

@@ -1,27 +1,27 @@
 // Music decoded as it plays, for SDL2_mixer's channels (see MusicStream.h).
 #include "platform/sdl/MusicStream.h"
 
-#include <SDL_mixer.h>
-
 #include <cstring>
 
 namespace plat::sdl {
 
-std::unique_ptr<MusicStream> MusicStream::Open(const std::filesystem::path& file, bool loop, std::string& error) {
+std::unique_ptr<MusicStream> MusicStream::Open(const AudioLibs& libs, const std::filesystem::path& file, bool loop,
+                                               std::string& error) {
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  if (!Mix_QuerySpec(&rate, &format, &channels)) {
+  if (!libs.QuerySpec(&rate, &format, &channels)) {
     error = "the mixer is not open";
     return nullptr;
   }
   std::unique_ptr<MusicStream> s(new MusicStream());
+  s->libs_ = &libs;
   s->loop_ = loop;
-  if (ov_fopen(file.string().c_str(), &s->file_) != 0) {
+  if (libs.OvOpen(file.string().c_str(), &s->file_) != 0) {
     error = "not an Ogg Vorbis file";
     return nullptr;
   }
   s->fileOpen_ = true;
-  const vorbis_info* info = ov_info(&s->file_, -1);
+  const vorbis_info* info = libs.OvInfo(&s->file_, -1);
   if (!info || info->channels < 1 || info->channels > 2) {
     error = "not a mono or stereo piece";
     return nullptr;
@@ -37,7 +37,7 @@ std::unique_ptr<MusicStream> MusicStream::Open(const std::filesystem::path& file
 
 MusicStream::~MusicStream() {
   if (convert_) SDL_FreeAudioStream(convert_);
-  if (fileOpen_) ov_clear(&file_);
+  if (fileOpen_) libs_->OvClear(&file_);
 }
 
 bool MusicStream::Decode() {
@@ -45,10 +45,10 @@ bool MusicStream::Decode() {
   int section = 0;
   // At the end a looping piece goes on from its first sample; the converter carries the join over.
   for (int restarts = 0; restarts < 2; ++restarts) {
-    const long got = ov_read(&file_, block, sizeof block, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+    const long got = libs_->OvRead(&file_, block, sizeof block, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
     if (got > 0) return SDL_AudioStreamPut(convert_, block, static_cast<int>(got)) == 0;
     if (got < 0) continue;  // a damaged page: skipped, as a player does
-    if (!loop_ || ov_pcm_seek(&file_, 0) != 0) return false;
+    if (!loop_ || libs_->OvPcmSeek(&file_, 0) != 0) return false;
   }
   return false;  // a file with nothing to play
 }

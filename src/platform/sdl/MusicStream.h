@@ -9,12 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdl/AudioLibs.h"
+
 namespace plat::sdl {
 
 class MusicStream {
  public:
-  // Opens the file for the mixer's output format; null, with the reason, when it cannot be read.
-  static std::unique_ptr<MusicStream> Open(const std::filesystem::path& file, bool loop, std::string& error);
+  // Opens the file for the open mixer's output format; null, with the reason, when it cannot be read.
+  static std::unique_ptr<MusicStream> Open(const AudioLibs& libs, const std::filesystem::path& file, bool loop,
+                                           std::string& error);
   ~MusicStream();
   MusicStream(const MusicStream&) = delete;
   MusicStream& operator=(const MusicStream&) = delete;
@@ -29,6 +32,7 @@ class MusicStream {
   MusicStream() = default;
   bool Decode();  // puts the next decoded block into the converter; false at the end
 
+  const AudioLibs* libs_ = nullptr;
   OggVorbis_File file_{};
   bool fileOpen_ = false;
   SDL_AudioStream* convert_ = nullptr;

@@ -11,26 +11,32 @@
 namespace plat::sdl {
 
 SdlAudio::SdlAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  std::string why;
+  mix_ = LoadAudioLibs(why);
+  if (!mix_) {
+    Log("audio: no mixer, playing silently (" + why + ")");
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log(std::string("audio: no audio device, playing silently (") + Mix_GetError() + ")");
     return;
   }
-  Mix_Init(MIX_INIT_OGG);
-  Mix_AllocateChannels(32);
+  mix_->Init(MIX_INIT_OGG);
+  mix_->AllocateChannels(32);
   silence_.assign(4096, 0);  // whole frames of any output format; 0 is silence in signed samples
-  carrier_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
+  carrier_ = mix_->QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
   open_ = true;
 }
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
+  mix_->HaltChannel(-1);
   streams_.clear();  // no channel reads them once halted
-  if (carrier_) Mix_FreeChunk(carrier_);
+  if (carrier_) mix_->FreeChunk(carrier_);
   for (auto& [k, c] : clips_)
-    if (c) Mix_FreeChunk(c);
-  Mix_CloseAudio();
-  Mix_Quit();
+    if (c) mix_->FreeChunk(c);
+  mix_->CloseAudio();
+  mix_->Quit();
 }
 
 static int MixerVolume(const AudioSource& src) {
@@ -45,7 +51,7 @@ Mix_Chunk* SdlAudio::Clip(const std::string& clip) {
   if (!file) {
     Log("audio: missing clip " + clip);
   } else if (SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb")) {
-    chunk = Mix_LoadWAV_RW(rw, 1);
+    chunk = mix_->LoadWAV_RW(rw, 1);
     if (!chunk) Log("audio: cannot read clip " + file->string() + ": " + Mix_GetError());
   }
   clips_[clip] = chunk;
@@ -58,16 +64,16 @@ bool SdlAudio::PlayStreamed(AudioSource& src, int& channel) {
   auto file = Resources::Resolve(src.clip, Resources::AudioExts());
   if (!file || file->extension() != ".ogg") return false;
   std::string why;
-  auto stream = MusicStream::Open(*file, src.loop, why);
+  auto stream = MusicStream::Open(*mix_, *file, src.loop, why);
   if (!stream) {
     Log("audio: cannot stream " + file->string() + ": " + why);
     return false;
   }
-  channel = Mix_PlayChannel(-1, carrier_, -1);
+  channel = mix_->PlayChannelTimed(-1, carrier_, -1, -1);
   if (channel < 0) return true;  // every channel busy: nothing sounds, as for a clip
-  if (!Mix_RegisterEffect(channel, MusicStream::Fill, nullptr, stream.get())) {
+  if (!mix_->RegisterEffect(channel, MusicStream::Fill, nullptr, stream.get())) {
     Log(std::string("audio: cannot stream ") + file->string() + ": " + Mix_GetError());
-    Mix_HaltChannel(channel);
+    mix_->HaltChannel(channel);
     channel = -1;
     return true;
   }
@@ -85,11 +91,11 @@ void SdlAudio::Play(AudioSource& src) {
       if (!src.loop) src.isPlaying = false;  // a one-shot with nothing to play is over at once
       return;
     }
-    ch = Mix_PlayChannel(-1, chunk, src.loop ? -1 : 0);
+    ch = mix_->PlayChannelTimed(-1, chunk, src.loop ? -1 : 0, -1);
   }
   if (ch < 0) return;
-  Mix_Volume(ch, MixerVolume(src));
-  if (paused_) Mix_Pause(ch);
+  mix_->Volume(ch, MixerVolume(src));
+  if (paused_) mix_->Pause(ch);
   // A reused channel no longer belongs to the source that had it.
   for (auto it = channels_.begin(); it != channels_.end();) {
     if (it->second == ch && it->first != &src) {
@@ -113,7 +119,7 @@ void SdlAudio::Release(AudioSource& src) {
 void SdlAudio::Stop(AudioSource& src) {
   if (!open_) return;
   auto it = channels_.find(&src);
-  if (it != channels_.end()) Mix_HaltChannel(it->second);
+  if (it != channels_.end()) mix_->HaltChannel(it->second);
   Release(src);
 }
 
@@ -121,16 +127,16 @@ void SdlAudio::Forget(AudioSource& src) { Stop(src); }
 
 void SdlAudio::VolumesChanged() {
   if (!open_) return;
-  for (auto& [src, ch] : channels_) Mix_Volume(ch, MixerVolume(*src));
+  for (auto& [src, ch] : channels_) mix_->Volume(ch, MixerVolume(*src));
 }
 
 void SdlAudio::SetPaused(bool paused) {
   paused_ = paused;
   if (!open_) return;
   if (paused)
-    Mix_Pause(-1);
+    mix_->Pause(-1);
   else
-    Mix_Resume(-1);
+    mix_->Resume(-1);
 }
 
 void SdlAudio::Update() {
@@ -142,9 +148,9 @@ void SdlAudio::Update() {
     const int ch = it->second;
     ++it;
     auto stream = streams_.find(src);
-    const bool over = stream != streams_.end() ? stream->second->ended() : !Mix_Playing(ch);
+    const bool over = stream != streams_.end() ? stream->second->ended() : !mix_->Playing(ch);
     if (!over) continue;
-    if (stream != streams_.end()) Mix_HaltChannel(ch);
+    if (stream != streams_.end()) mix_->HaltChannel(ch);
     src->isPlaying = false;
     Release(*src);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/sdl/AudioLibs.h"
 #include "platform/sdl/MusicStream.h"
 
 namespace plat::sdl {
@@ -38,6 +39,7 @@ class SdlAudio : public AudioBackend {
   bool PlayStreamed(AudioSource& src, int& channel);
   void Release(AudioSource& src);  // forgets the source's channel and stream
 
+  const AudioLibs* mix_ = nullptr;  // null: the mixer could not be loaded
   bool open_ = false;
   std::map<std::string, Mix_Chunk*> clips_;  // null for clips that cannot be loaded
   std::map<AudioSource*, int> channels_;     // sources sounding now
