@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -370,6 +371,8 @@ Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(f
   }
 }
 Painter::~Painter() {
+  for (auto& [key, made] : made_)
+    if (made.surface) SDL_FreeSurface(made.surface);
   DropUnderLayers();
   if (layer_) SDL_DestroyTexture(layer_);
 }
@@ -417,6 +420,8 @@ void Painter::Collect(Scene& scene, int outW, int outH) {
 
 void Painter::Draw(Scene& scene, int outW, int outH) {
   scaleOnce_ = false;
+  Fit(scene.canvas().size, std::max(outW, 1), std::max(outH, 1));
+  PrepareDrawings(scene);
   Collect(scene, outW, outH);
   Paint({SDL_Rect{0, 0, outW_, outH_}});
   EndFrame();
@@ -509,6 +514,9 @@ void Painter::EndFrame() {
   lastW_ = outW_;
   lastH_ = outH_;
   whole_ = false;
+  for (auto& [key, made] : made_)
+    if (made.surface) SDL_FreeSurface(made.surface);
+  made_.clear();
   pictures_.Trim(frame_);
   glyphs_.Trim(frame_);
   scaled_.Trim(frame_);
@@ -765,7 +773,7 @@ void Painter::CollectObject(GameObject* o, float groupAlpha) {
       DrawImage(*img, b, groupAlpha);
       clipped_ = true;
     }
-    if (txt) DrawText(*txt, o, f, groupAlpha);
+    if (txt && !listing_) DrawText(*txt, o, f, groupAlpha);
     if (ops_.size() > begin) items_.push_back({o, begin, static_cast<uint32_t>(ops_.size())});
   }
   for (auto* c : o->children()) CollectObject(c, groupAlpha);
@@ -1044,22 +1052,36 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   }
   SDL_Surface* surf = nullptr;
   std::string why;
-  auto bytes = ReadFile(*file, &why);
-  // The header is judged before any decoder sees the file: a huge picture is refused, not decoded.
-  if (bytes) why = PictureRefusal(*file, *bytes);
-  if (bytes && why.empty()) {
-    if (svg) {
-      // Drawn at the size it was cooked at when the game was built: the pixels are in the build.
-      if (w > 0 && h > 0 && !CookedDir().empty())
-        surf = ReadCooked(CookedFile(CookedDir(), path, w, h), DrawingHash(*bytes));
-      if (!surf) surf = RasteriseSvg(*bytes, w, h);
-    } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
-      surf = IMG_LoadTyped_RW(rw, 1, "PNG");
+  bool solid = false;
+  if (svg && w > 0 && h > 0) {
+    if (listing_) {
+      wanted_.push_back(key);
+      return nullptr;
     }
-    if (!surf) why = IMG_GetError();
+    if (auto made = made_.find(key); made != made_.end()) {
+      surf = made->second.surface;
+      why = std::move(made->second.why);
+      solid = made->second.opaque;
+      made_.erase(made);
+    } else {
+      surf = MakeDrawing(path, *file, w, h, why);
+      solid = surf && Opaque(surf);
+    }
+  } else {
+    auto bytes = ReadFile(*file, &why);
+    // The header is judged before any decoder sees the file: a huge picture is refused, not decoded.
+    if (bytes) why = PictureRefusal(*file, *bytes);
+    if (bytes && why.empty()) {
+      if (svg) {
+        surf = RasteriseSvg(*bytes, w, h);
+      } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+        surf = IMG_LoadTyped_RW(rw, 1, "PNG");
+      }
+      if (!surf) why = IMG_GetError();
+    }
+    solid = surf && Opaque(surf);
   }
   SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
-  const bool solid = surf && Opaque(surf);
   if (surf) SDL_FreeSurface(surf);
   if (!tex) {
     Log("resource: cannot read picture " + file->string() + ": " + (why.empty() ? SDL_GetError() : why));
@@ -1076,6 +1098,55 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
   if (id) *id = e->id;
   if (opaque) *opaque = solid;
   return tex;
+}
+
+SDL_Surface* Painter::MakeDrawing(const std::string& path, const std::filesystem::path& file, int w, int h,
+                                  std::string& why) {
+  auto bytes = ReadFile(file, &why);
+  // The header is judged before any decoder sees the file: a huge drawing is refused, not drawn.
+  if (bytes) why = PictureRefusal(file, *bytes);
+  if (!bytes || !why.empty()) return nullptr;
+  SDL_Surface* surf = nullptr;
+  // Drawn at the size it was cooked at when the game was built: the pixels are in the build.
+  if (!CookedDir().empty()) surf = ReadCooked(CookedFile(CookedDir(), path, w, h), DrawingHash(*bytes));
+  if (!surf) surf = RasteriseSvg(*bytes, w, h);
+  if (!surf) why = IMG_GetError();
+  return surf;
+}
+
+void Painter::PrepareDrawings(Scene& scene) {
+  scene.UpdateLayout();
+  listing_ = true;
+  wanted_.clear();
+  for (auto* c : scene.root()->children()) CollectObject(c, 1.f);
+  listing_ = false;
+  ops_.clear();
+  items_.clear();
+  std::sort(wanted_.begin(), wanted_.end());
+  wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
+  if (wanted_.empty()) return;
+  struct Job {
+    const std::tuple<std::string, int, int>* key;
+    std::filesystem::path file;
+    Made made;
+  };
+  std::vector<Job> jobs;
+  for (const auto& key : wanted_)
+    if (const auto& file = PictureFile(std::get<0>(key))) jobs.push_back({&key, *file, {}});
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next++) < jobs.size();) {
+      Job& j = jobs[k];
+      j.made.surface = MakeDrawing(std::get<0>(*j.key), j.file, std::get<1>(*j.key), std::get<2>(*j.key), j.made.why);
+      j.made.opaque = j.made.surface && Opaque(j.made.surface);
+    }
+  };
+  const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::thread> workers;
+  for (size_t k = 1; k < threads; ++k) workers.emplace_back(work);
+  work();
+  for (auto& t : workers) t.join();
+  for (Job& j : jobs) made_[*j.key] = std::move(j.made);
 }
 
 SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, bool latin, int& w, int& h, uint64_t& id) {

@@ -242,6 +242,22 @@ class Painter {
   std::map<std::string, std::pair<float, float>> natural_;
   std::unordered_map<std::string, std::optional<std::filesystem::path>> files_;
   std::map<std::tuple<std::string, int, int, bool, int, bool>, std::unique_ptr<TextLayout>> layouts_;
+
+  // A drawing read from its cooked pixels or rasterised ahead of the frame that draws it: a whole
+  // frame first walks the tree for the drawings it lacks and makes them side by side, then builds
+  // its steps as always, taking these instead of making each in turn.
+  struct Made {
+    SDL_Surface* surface = nullptr;  // null: could not be drawn, for `why`
+    std::string why;
+    bool opaque = false;
+  };
+  void PrepareDrawings(Scene& scene);
+  // The surface of a drawing at its drawn size (w, h > 0); null with `why` when it cannot be drawn.
+  static SDL_Surface* MakeDrawing(const std::string& path, const std::filesystem::path& file, int w, int h,
+                                  std::string& why);
+  bool listing_ = false;  // Picture only lists the drawings a frame lacks
+  std::vector<std::tuple<std::string, int, int>> wanted_;
+  std::map<std::tuple<std::string, int, int>, Made> made_;
 };
 
 }  // namespace sdl
