@@ -174,12 +174,19 @@ class Builder {
     errors_.push_back(Where(file, ptr) + ": " + (path.empty() ? "(top)" : path) + ": " + key + ": " + msg);
   }
 
-  int Line(const std::string& file, const std::string& ptr) const {
+  // The index of a file's lines is made when a message or the origins first ask for one: a scene
+  // that loads cleanly needs none.
+  int Line(const std::string& file, const std::string& ptr) {
     auto it = lines_.find(file);
-    return it == lines_.end() ? 0 : it->second.Line(ptr);
+    if (it == lines_.end()) {
+      auto text = texts_.find(file);
+      if (text == texts_.end()) return 0;
+      it = lines_.emplace(file, JsonLines(text->second)).first;
+    }
+    return it->second.Line(ptr);
   }
 
-  std::string Where(const std::string& file, const std::string& ptr) const {
+  std::string Where(const std::string& file, const std::string& ptr) {
     int line = Line(file, ptr);
     return line > 0 ? file + ":" + std::to_string(line) : file;
   }
@@ -190,7 +197,7 @@ class Builder {
                                  bool topIsObject = false) {
     try {
       ojson j = ojson::parse(text, nullptr, true, true);
-      lines_.emplace(file, JsonLines(text));
+      texts_.emplace(file, text);
       return j;
     } catch (const std::exception& e) {
       auto* overflow = dynamic_cast<const ojson::out_of_range*>(&e);
@@ -500,7 +507,8 @@ class Builder {
   Scene& scene_;
   std::vector<std::string>& errors_;
   SceneOrigins* origins_;
-  std::unordered_map<std::string, JsonLines> lines_;  // by file
+  std::unordered_map<std::string, std::string> texts_;  // by file
+  std::unordered_map<std::string, JsonLines> lines_;    // by file, once asked for
   std::vector<PendingComponent> comps_;
   std::vector<PendingTap> taps_;
   bool pendingRootOfTemplate_ = false;
