@@ -1,8 +1,11 @@
-// Cooked pictures: a small header, then the pixel rows compressed by zlib.
+// Cooked pictures: a small header, then the pixels as runs of one colour, compressed by zlib. The
+// drawings are mostly flat: a full-screen one is a few thousand runs, so reading it is inflating a
+// few hundred kilobytes and filling the rows, not inflating every pixel.
 #include "platform/sdl/CookedPicture.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +17,14 @@ namespace fs = std::filesystem;
 namespace {
 fs::path g_dir;
 
-constexpr char kMagic[8] = {'H', 'D', 'C', 'O', 'O', 'K', '1', '\n'};
+constexpr char kMagic[8] = {'H', 'D', 'C', 'O', 'O', 'K', '2', '\n'};
 
 // The header, little-endian as the machines that run the game are.
 struct Header {
   char magic[8];
   uint64_t hash;
   uint32_t format, w, h, packed;
+  uint32_t runs;  // pairs of a count and a pixel, before compression
 };
 
 struct FileCloser {
@@ -46,14 +50,20 @@ bool WriteCooked(const fs::path& file, SDL_Surface* s, uint64_t hash, std::strin
     err = "not a 32-bit picture";
     return false;
   }
-  const size_t row = static_cast<size_t>(s->w) * 4;
-  std::vector<uint8_t> raw(row * static_cast<size_t>(s->h));
-  for (int y = 0; y < s->h; ++y)
-    std::memcpy(raw.data() + row * static_cast<size_t>(y),
-                static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, row);
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint32_t> runs;  // count, pixel, count, pixel, ... over the rows in turn
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (!runs.empty() && runs.back() == row[x])
+        ++runs[runs.size() - 2];
+      else
+        runs.insert(runs.end(), {1u, row[x]});
+  }
+  const uLong rawSize = static_cast<uLong>(runs.size() * sizeof(uint32_t));
+  uLongf packedSize = compressBound(rawSize);
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(runs.data()), rawSize, 9) != Z_OK) {
     err = "zlib could not compress it";
     return false;
   }
@@ -64,6 +74,7 @@ bool WriteCooked(const fs::path& file, SDL_Surface* s, uint64_t hash, std::strin
   hd.w = static_cast<uint32_t>(s->w);
   hd.h = static_cast<uint32_t>(s->h);
   hd.packed = static_cast<uint32_t>(packedSize);
+  hd.runs = static_cast<uint32_t>(runs.size() / 2);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "wb"));
@@ -81,23 +92,38 @@ SDL_Surface* ReadCooked(const fs::path& file, uint64_t hash) {
   if (std::fread(&hd, sizeof hd, 1, f.get()) != 1 || std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 ||
       hd.hash != hash || hd.w == 0 || hd.h == 0 || hd.w > 8192 || hd.h > 8192 || SDL_BYTESPERPIXEL(hd.format) != 4)
     return nullptr;
+  const uint64_t pixels = static_cast<uint64_t>(hd.w) * hd.h;
+  if (hd.runs == 0 || hd.runs > pixels) return nullptr;
   std::vector<uint8_t> packed(hd.packed);
   if (std::fread(packed.data(), 1, packed.size(), f.get()) != packed.size()) return nullptr;
+  std::vector<uint32_t> runs(static_cast<size_t>(hd.runs) * 2);
+  uLongf size = static_cast<uLongf>(runs.size() * sizeof(uint32_t));
+  if (uncompress(reinterpret_cast<Bytef*>(runs.data()), &size, packed.data(), static_cast<uLong>(packed.size())) !=
+          Z_OK ||
+      size != runs.size() * sizeof(uint32_t))
+    return nullptr;
+  uint64_t total = 0;
+  for (size_t k = 0; k < runs.size(); k += 2) {
+    if (runs[k] == 0) return nullptr;
+    total += runs[k];
+  }
+  if (total != pixels) return nullptr;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(hd.w), static_cast<int>(hd.h), 32, hd.format);
   if (!s) return nullptr;
-  uLongf size = static_cast<uLongf>(hd.w) * hd.h * 4;
-  const bool tight = s->pitch == static_cast<int>(hd.w * 4);
-  std::vector<uint8_t> raw(tight ? 0 : size);
-  uint8_t* out = tight ? static_cast<uint8_t*>(s->pixels) : raw.data();
-  if (uncompress(out, &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
-      size != static_cast<uLongf>(hd.w) * hd.h * 4) {
-    SDL_FreeSurface(s);
-    return nullptr;
+  uint32_t x = 0, y = 0;
+  auto* row = static_cast<uint32_t*>(s->pixels);
+  for (size_t k = 0; k < runs.size(); k += 2) {
+    for (uint32_t left = runs[k]; left > 0;) {
+      const uint32_t n = std::min(left, hd.w - x);
+      std::fill_n(row + x, n, runs[k + 1]);
+      left -= n;
+      x += n;
+      if (x == hd.w && ++y < hd.h) {
+        x = 0;
+        row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+      }
+    }
   }
-  if (!tight)
-    for (uint32_t y = 0; y < hd.h; ++y)
-      std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch,
-                  raw.data() + static_cast<size_t>(y) * hd.w * 4, static_cast<size_t>(hd.w) * 4);
   return s;
 }
 

@@ -1133,6 +1133,11 @@ void Painter::PrepareDrawings(Scene& scene) {
   std::vector<Job> jobs;
   for (const auto& key : wanted_)
     if (const auto& file = PictureFile(std::get<0>(key))) jobs.push_back({&key, *file, {}});
+  // The largest first: the frame waits for the last one done.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+    return static_cast<long>(std::get<1>(*a.key)) * std::get<2>(*a.key) >
+           static_cast<long>(std::get<1>(*b.key)) * std::get<2>(*b.key);
+  });
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next++) < jobs.size();) {
