@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/LineBreak.h"
 #include "platform/Log.h"
@@ -371,8 +372,7 @@ Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(f
   }
 }
 Painter::~Painter() {
-  for (auto& [key, made] : made_)
-    if (made.surface) SDL_FreeSurface(made.surface);
+  FinishDrawings();
   DropUnderLayers();
   if (layer_) SDL_DestroyTexture(layer_);
 }
@@ -423,6 +423,7 @@ void Painter::Draw(Scene& scene, int outW, int outH) {
   Fit(scene.canvas().size, std::max(outW, 1), std::max(outH, 1));
   PrepareDrawings(scene);
   Collect(scene, outW, outH);
+  FinishDrawings();
   Paint({SDL_Rect{0, 0, outW_, outH_}});
   EndFrame();
 }
@@ -514,9 +515,6 @@ void Painter::EndFrame() {
   lastW_ = outW_;
   lastH_ = outH_;
   whole_ = false;
-  for (auto& [key, made] : made_)
-    if (made.surface) SDL_FreeSurface(made.surface);
-  made_.clear();
   pictures_.Trim(frame_);
   glyphs_.Trim(frame_);
   scaled_.Trim(frame_);
@@ -1059,9 +1057,11 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
       return nullptr;
     }
     if (auto made = made_.find(key); made != made_.end()) {
-      surf = made->second.surface;
-      why = std::move(made->second.why);
-      solid = made->second.opaque;
+      Made& m = *made->second;
+      m.done.wait(false);
+      surf = std::exchange(m.surface, nullptr);
+      why = std::move(m.why);
+      solid = m.opaque;
       made_.erase(made);
     } else {
       surf = MakeDrawing(path, *file, w, h, why);
@@ -1125,33 +1125,39 @@ void Painter::PrepareDrawings(Scene& scene) {
   std::sort(wanted_.begin(), wanted_.end());
   wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
   if (wanted_.empty()) return;
-  struct Job {
-    const std::tuple<std::string, int, int>* key;
-    std::filesystem::path file;
-    Made made;
-  };
-  std::vector<Job> jobs;
   for (const auto& key : wanted_)
-    if (const auto& file = PictureFile(std::get<0>(key))) jobs.push_back({&key, *file, {}});
-  // The largest first: the frame waits for the last one done.
-  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-    return static_cast<long>(std::get<1>(*a.key)) * std::get<2>(*a.key) >
-           static_cast<long>(std::get<1>(*b.key)) * std::get<2>(*b.key);
-  });
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next++) < jobs.size();) {
-      Job& j = jobs[k];
-      j.made.surface = MakeDrawing(std::get<0>(*j.key), j.file, std::get<1>(*j.key), std::get<2>(*j.key), j.made.why);
-      j.made.opaque = j.made.surface && Opaque(j.made.surface);
+    if (const auto& file = PictureFile(std::get<0>(key))) {
+      making_.push_back(std::make_unique<Made>());
+      making_.back()->key = key;
+      making_.back()->file = *file;
     }
-  };
-  const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-  std::vector<std::thread> workers;
-  for (size_t k = 1; k < threads; ++k) workers.emplace_back(work);
-  work();
-  for (auto& t : workers) t.join();
-  for (Job& j : jobs) made_[*j.key] = std::move(j.made);
+  // The largest first: the frame is likely to wait for the last one done.
+  std::stable_sort(making_.begin(), making_.end(), [](const auto& a, const auto& b) {
+    return static_cast<long>(std::get<1>(a->key)) * std::get<2>(a->key) >
+           static_cast<long>(std::get<1>(b->key)) * std::get<2>(b->key);
+  });
+  for (auto& m : making_) made_[m->key] = m.get();
+  nextMade_ = 0;
+  const size_t threads = std::min<size_t>({making_.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  for (size_t k = 0; k < threads; ++k)
+    makers_.emplace_back([this] {
+      for (size_t k; (k = nextMade_++) < making_.size();) {
+        Made& m = *making_[k];
+        m.surface = MakeDrawing(std::get<0>(m.key), m.file, std::get<1>(m.key), std::get<2>(m.key), m.why);
+        m.opaque = m.surface && Opaque(m.surface);
+        m.done = true;
+        m.done.notify_all();
+      }
+    });
+}
+
+void Painter::FinishDrawings() {
+  for (auto& t : makers_) t.join();
+  makers_.clear();
+  for (auto& m : making_)
+    if (m->surface) SDL_FreeSurface(m->surface);
+  making_.clear();
+  made_.clear();
 }
 
 SDL_Texture* Painter::Glyphs(const std::string& s, int px, int style, bool latin, int& w, int& h, uint64_t& id) {

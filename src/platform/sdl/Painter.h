@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -243,21 +245,29 @@ class Painter {
   std::unordered_map<std::string, std::optional<std::filesystem::path>> files_;
   std::map<std::tuple<std::string, int, int, bool, int, bool>, std::unique_ptr<TextLayout>> layouts_;
 
-  // A drawing read from its cooked pixels or rasterised ahead of the frame that draws it: a whole
-  // frame first walks the tree for the drawings it lacks and makes them side by side, then builds
-  // its steps as always, taking these instead of making each in turn.
+  // A drawing read from its cooked pixels or rasterised beside the frame that draws it: a whole
+  // frame first walks the tree for the drawings it lacks, has them made on other threads, and builds
+  // its steps meanwhile, waiting for a drawing only where it comes to draw it.
   struct Made {
+    std::tuple<std::string, int, int> key;
+    std::filesystem::path file;
     SDL_Surface* surface = nullptr;  // null: could not be drawn, for `why`
     std::string why;
     bool opaque = false;
+    std::atomic<bool> done{false};
   };
   void PrepareDrawings(Scene& scene);
+  // Waits for the threads making drawings and frees what no step took.
+  void FinishDrawings();
   // The surface of a drawing at its drawn size (w, h > 0); null with `why` when it cannot be drawn.
   static SDL_Surface* MakeDrawing(const std::string& path, const std::filesystem::path& file, int w, int h,
                                   std::string& why);
   bool listing_ = false;  // Picture only lists the drawings a frame lacks
   std::vector<std::tuple<std::string, int, int>> wanted_;
-  std::map<std::tuple<std::string, int, int>, Made> made_;
+  std::vector<std::unique_ptr<Made>> making_;  // largest first, the order the threads take them in
+  std::atomic<size_t> nextMade_{0};
+  std::vector<std::thread> makers_;
+  std::map<std::tuple<std::string, int, int>, Made*> made_;  // the ones no step took yet
 };
 
 }  // namespace sdl
