@@ -107,22 +107,13 @@ Resolved ResolveTarget(plat::Scene& scene, const json& t) {
   return r;
 }
 
-std::string LabelOf(plat::GameObject* o) {
-  if (auto* t = o->GetComponent<plat::Text>(); t && !t->text().empty()) return t->text();
+// A control's label: the first text in it or under it, as shown, or (`source`) its Chinese, so that
+// a tap by text finds a control by its Chinese in every language.
+std::string LabelOf(plat::GameObject* o, bool source = false) {
+  if (auto* t = o->GetComponent<plat::Text>(); t && !t->text().empty()) return source ? t->source() : t->text();
   for (auto* c : o->children()) {
     if (c->pendingDestroy() || !c->activeSelf()) continue;
-    std::string l = LabelOf(c);
-    if (!l.empty()) return l;
-  }
-  return "";
-}
-
-// The Chinese of a control's label: a tap by text finds a control by its Chinese in every language.
-std::string SourceLabelOf(plat::GameObject* o) {
-  if (auto* t = o->GetComponent<plat::Text>(); t && !t->text().empty()) return t->source();
-  for (auto* c : o->children()) {
-    if (c->pendingDestroy() || !c->activeSelf()) continue;
-    std::string l = SourceLabelOf(c);
+    std::string l = LabelOf(c, source);
     if (!l.empty()) return l;
   }
   return "";
@@ -259,7 +250,7 @@ json Driver::Tap(const json& cmd) {
     plat::GameObject* hidden = nullptr;
     for (auto* o : scene_.AllObjects()) {
       if (o->pendingDestroy() || !plat::Scene::HasTapHandler(o)) continue;
-      if (LabelOf(o) != want && SourceLabelOf(o) != want) continue;
+      if (LabelOf(o) != want && LabelOf(o, true) != want) continue;
       if (scene_.TakesInput(o)) {
         target = o;
         break;
