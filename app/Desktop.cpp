@@ -439,8 +439,8 @@ int RunDesktop(GameOptions opts) {
     // The software renderer draws into the window's own pixels, which stay from one frame to
     // the next; other renderers lose theirs on present, so frames are kept in a layer.
     SDL_RendererInfo info{};
-    painter.KeepFrameInLayer(SDL_GetRendererInfo(ren, &info) != 0 || !info.name ||
-                             std::string(info.name) != "software");
+    const bool software = SDL_GetRendererInfo(ren, &info) == 0 && info.name && std::string(info.name) == "software";
+    painter.KeepFrameInLayer(!software);
     int outW = 0, outH = 0;
     // The canvas follows the window's shape; the painter places it on the window's pixels.
     auto fitWindow = [&] {
@@ -534,6 +534,8 @@ int RunDesktop(GameOptions opts) {
         drawnVersion = Scene::Version();
         if (dirty) painter.Invalidate();
         dirty = false;
+        // The software renderer's pixels are the window's: fades and tints are blended there.
+        if (software) painter.PaintInto(SDL_GetWindowSurface(win));
         // Only what changed is painted; animations of hidden objects change the version
         // without changing a step, and then nothing is painted or presented.
         if (painter.Update(scene, outW, outH)) {

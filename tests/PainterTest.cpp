@@ -109,6 +109,7 @@ TEST_F(PainterTest, FramesPaintedInPartsAreTheWholeScene) {
     Target t(w, h);
     ASSERT_TRUE(t.renderer);
     Painter p(t.renderer, font_);
+    p.PaintInto(t.surface);  // as the window does: its fades blended by the painter, the fresh frame's by SDL
     ASSERT_TRUE(p.Update(game_.scene(), w, h));
     Frames(p, t, 45);
     ExpectWhole(t, "the pulsing line");
@@ -131,6 +132,63 @@ TEST_F(PainterTest, FramesPaintedInPartsAreTheWholeScene) {
     for (int k = 0; k < 4; ++k) {
       Frames(p, t, 7);
       ExpectWhole(t, "the next view fading in, frame " + std::to_string(7 * (k + 1)));
+    }
+  }
+}
+
+// The painter's own blend of a tinted or fading copy against SDL's blitter: every source alpha
+// under every fade, tints, both window formats, rows that do not fill a register, a clip.
+TEST(BlendModulated, GivesThePixelsOfSdlsBlit) {
+  struct Case {
+    Uint32 format;
+    int w, h;
+    SDL_Color mod;
+    SDL_Rect clip;
+  };
+  const Case cases[] = {
+      {SDL_PIXELFORMAT_ARGB8888, 256, 9, {255, 255, 255, 0}, {0, 0, 300, 300}},
+      {SDL_PIXELFORMAT_RGB888, 256, 9, {107, 107, 71, 255}, {0, 0, 300, 300}},
+      {SDL_PIXELFORMAT_RGB888, 37, 5, {255, 255, 255, 131}, {3, 1, 30, 3}},
+      {SDL_PIXELFORMAT_ARGB8888, 13, 7, {1, 254, 128, 77}, {2, 2, 9, 4}},
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const Case& c : cases) {
+    // Every fade level for the first two cases' all-alpha rows; the others at their own.
+    for (int fade = 0; fade < 256; fade += c.w == 256 ? 1 : 64) {
+      SDL_Color mod = c.mod;
+      if (c.w == 256) mod.a = static_cast<uint8_t>(fade);
+      // Neither tinted nor faded, SDL blends on a path of its own, and the painter leaves it that.
+      if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) continue;
+      SCOPED_TRACE("format " + std::to_string(c.format) + " size " + std::to_string(c.w) + " fade " +
+                   std::to_string(mod.a));
+      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, c.w + 4, c.h + 4, 32, c.format);
+      SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, c.w + 4, c.h + 4, 32, c.format);
+      ASSERT_TRUE(src && mine && sdl);
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          static_cast<uint32_t*>(src->pixels)[y * src->pitch / 4 + x] =
+              (static_cast<uint32_t>(c.w == 256 ? x : next() & 255) << 24) | (next() & 0xFFFFFF);
+      for (int k = 0; k < mine->h * mine->pitch / 4; ++k) {
+        uint32_t v = next();
+        if (c.format == SDL_PIXELFORMAT_RGB888) v &= 0xFFFFFF;
+        static_cast<uint32_t*>(mine->pixels)[k] = static_cast<uint32_t*>(sdl->pixels)[k] = v;
+      }
+      SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceColorMod(src, mod.r, mod.g, mod.b);
+      SDL_SetSurfaceAlphaMod(src, mod.a);
+      SDL_SetClipRect(sdl, &c.clip);
+      SDL_Rect to{2, 1, c.w, c.h};
+      SDL_BlitSurface(src, nullptr, sdl, &to);
+      ASSERT_TRUE(plat::sdl::BlendModulated(static_cast<const uint32_t*>(src->pixels), src->pitch, c.w, c.h, mine,
+                                            SDL_Point{2, 1}, c.clip, mod));
+      Difference d = Compare(mine, sdl);
+      EXPECT_EQ(d.count, 0) << "first at " << d.x << "," << d.y;
+      SDL_FreeSurface(src);
+      SDL_FreeSurface(mine);
+      SDL_FreeSurface(sdl);
+      if (d.count) return;
     }
   }
 }

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -645,9 +648,12 @@ void Painter::Replay(const Op& op, const SDL_Rect& area) {
   switch (op.kind) {
     case Op::Kind::Copy: {
       SDL_Texture* tex = op.tex;
+      uint64_t id = op.texId;
       const SDL_Rect* src = op.wholeSource ? nullptr : &op.src;
       if (wholePixels_ && scaleOnce_) {
-        if (SDL_Texture* scaled = Scaled(op)) tex = scaled, src = nullptr;
+        if (SDL_Texture* scaled = Scaled(op, &id)) tex = scaled, src = nullptr;
+        SDL_RenderSetClipRect(r_, &clip);
+        if (BlendDirect(op, tex, id, src, clip)) break;
         SDL_RenderSetClipRect(r_, &clip);
       }
       SDL_SetTextureBlendMode(tex, op.blend);
@@ -680,14 +686,17 @@ void Painter::Replay(const Op& op, const SDL_Rect& area) {
 // would differ from the whole frame's. So while painting in parts (Update) a scaled copy is
 // scaled once (a linear stretch of the whole source) and then copied pixel for pixel; Draw
 // scales as it copies, as screenshots always have (the two differ by a few levels at most).
-SDL_Texture* Painter::Scaled(const Op& op) {
+SDL_Texture* Painter::Scaled(const Op& op, uint64_t* id) {
   int tw = 0, th = 0;
   SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
   SDL_Rect src = op.wholeSource ? SDL_Rect{0, 0, tw, th} : op.src;
   const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
   if (w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
   auto key = std::make_tuple(op.texId, src.x, src.y, src.w, src.h, w, h);
-  if (auto* e = scaled_.Find(key, frame_)) return e->tex;
+  if (auto* e = scaled_.Find(key, frame_)) {
+    *id = e->id;
+    return e->tex;
+  }
   SDL_Texture* out = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!out) return nullptr;
   SDL_Texture* target = SDL_GetRenderTarget(r_);
@@ -701,8 +710,126 @@ SDL_Texture* Painter::Scaled(const Op& op) {
   SDL_RenderCopy(r_, op.tex, &src, nullptr);
   SDL_SetRenderTarget(r_, target);
   SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
-  scaled_.Put(key, out, w, h, nextTexId_++, frame_);
+  *id = scaled_.Put(key, out, w, h, nextTexId_++, frame_)->id;
   return out;
+}
+
+bool BlendModulated(const uint32_t* src, int srcPitch, int w, int h, SDL_Surface* dst, SDL_Point at,
+                    const SDL_Rect& clip, SDL_Color mod) {
+  const Uint32 format = dst->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Rect box{at.x, at.y, w, h}, bounds{0, 0, dst->w, dst->h}, out;
+  if (!SDL_IntersectRect(&box, &clip, &box) || !SDL_IntersectRect(&box, &bounds, &out)) return true;
+  // x / 255 for every x up to 255 * 255, as SDL divides.
+  auto div255 = [](uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+#if defined(__SSE2__)
+  // Two pixels to a register, a channel to each 16-bit lane (b, g, r, a).
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  const __m128i mods =
+      _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), static_cast<short>(ma),
+                     static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), static_cast<short>(ma));
+  const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i keepAlpha = alpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+  auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+  auto two = [&](__m128i s16, __m128i d16) {
+    __m128i t = div(_mm_mullo_epi16(s16, mods));  // tinted channels; the faded alpha in its lane
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // Colours weighed by the alpha; the alpha itself by 255, which keeps it.
+    __m128i weigh = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
+    __m128i over = div(_mm_mullo_epi16(t, weigh));
+    return _mm_add_epi16(over, div(_mm_mullo_epi16(_mm_sub_epi16(full, a), d16)));
+  };
+#endif
+  for (int y = out.y; y < out.y + out.h; ++y) {
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                          static_cast<ptrdiff_t>(y - at.y) * srcPitch) +
+                        (out.x - at.x);
+    uint32_t* d =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + static_cast<ptrdiff_t>(y) * dst->pitch) +
+        out.x;
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= out.w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      __m128i lo = two(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
+      __m128i hi = two(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(_mm_packus_epi16(lo, hi), keepAlpha));
+    }
+#endif
+    for (; x < out.w; ++x) {
+      const uint32_t sp = s[x], dp = d[x];
+      // Tint and fade the source, weigh it by its alpha, then lay it over what is there.
+      const uint32_t sa = div255((sp >> 24) * ma), keep = 255 - sa;
+      const uint32_t sr = div255(div255(((sp >> 16) & 255) * mr) * sa);
+      const uint32_t sg = div255(div255(((sp >> 8) & 255) * mg) * sa);
+      const uint32_t sb = div255(div255((sp & 255) * mb) * sa);
+      const uint32_t r = sr + div255(keep * ((dp >> 16) & 255));
+      const uint32_t g = sg + div255(keep * ((dp >> 8) & 255));
+      const uint32_t b = sb + div255(keep * (dp & 255));
+      const uint32_t a = alpha ? sa + div255(keep * (dp >> 24)) : 0;
+      d[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  return true;
+}
+
+bool Painter::BlendDirect(const Op& op, SDL_Texture* tex, uint64_t id, const SDL_Rect* src, const SDL_Rect& clip) {
+  // SDL itself takes a faster path of its own for a plain blend without tint or fade.
+  const bool tinted = op.color.a < 255 || op.color.r < 255 || op.color.g < 255 || op.color.b < 255;
+  if (!into_ || !tinted || op.blend != SDL_BLENDMODE_BLEND || into_->w != outW_ || into_->h != outH_ ||
+      SDL_MUSTLOCK(into_) || SDL_GetRenderTarget(r_) != nullptr)
+    return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  SDL_Rect from = src ? *src : SDL_Rect{0, 0, tw, th};
+  SDL_Rect whole{0, 0, tw, th};
+  if (static_cast<int>(op.dst.w) != from.w || static_cast<int>(op.dst.h) != from.h ||
+      !SDL_IntersectRect(&from, &whole, &whole) || !SDL_RectEquals(&from, &whole))
+    return false;
+  const Pixels* p = SourcePixels(tex, id);
+  if (!p || p->w != tw || p->h != th) return false;
+  SDL_RenderFlush(r_);  // what is queued goes below
+  const uint32_t* first = p->px.data() + static_cast<ptrdiff_t>(from.y) * p->w + from.x;
+  return BlendModulated(first, p->w * 4, from.w, from.h, into_,
+                        SDL_Point{static_cast<int>(op.dst.x), static_cast<int>(op.dst.y)}, clip, op.color);
+}
+
+const Painter::Pixels* Painter::SourcePixels(SDL_Texture* tex, uint64_t id) {
+  if (auto it = pixels_.find(id); it != pixels_.end()) {
+    it->second.frame = frame_;
+    return &it->second;
+  }
+  if (pixels_.size() >= 48) {
+    // The ones no step of this frame uses go, oldest first, down to half.
+    std::vector<std::pair<uint64_t, uint64_t>> byAge;
+    for (auto& [key, px] : pixels_)
+      if (px.frame != frame_) byAge.emplace_back(px.frame, key);
+    std::sort(byAge.begin(), byAge.end());
+    for (size_t k = 0; k < byAge.size() && pixels_.size() > 24; ++k) pixels_.erase(byAge[k].second);
+  }
+  int w = 0, h = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* copy = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!copy) return nullptr;
+  Pixels p;
+  p.w = w, p.h = h, p.frame = frame_;
+  p.px.resize(static_cast<size_t>(w) * h);
+  SDL_Texture* target = SDL_GetRenderTarget(r_);
+  SDL_SetRenderTarget(r_, copy);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderCopy(r_, tex, nullptr, nullptr);
+  const bool read = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, p.px.data(), w * 4) == 0;
+  SDL_SetRenderTarget(r_, target);
+  SDL_DestroyTexture(copy);
+  if (!read) return nullptr;
+  return &pixels_.emplace(id, std::move(p)).first->second;
 }
 
 void Painter::Copy(SDL_Texture* tex, uint64_t id, SDL_Color tint, const SDL_Rect* src, const SDL_FRect& dst,

@@ -81,6 +81,13 @@ class Fonts {
   Face regular_, bold_;
 };
 
+// Copies w x h ARGB8888 pixels (`src`, `srcPitch` bytes a row) over `dst` (ARGB8888 or RGB888)
+// with its top left at `at`, only within `clip`, tinted and faded by `mod`: the pixels SDL's
+// software blitter makes for a blended copy with a colour or alpha modulation, in a loop the
+// compiler can vectorise. False (nothing done) for another destination format.
+bool BlendModulated(const uint32_t* src, int srcPitch, int w, int h, SDL_Surface* dst, SDL_Point at,
+                    const SDL_Rect& clip, SDL_Color mod);
+
 // The room a drawn label's text took, in design units: its widest line and all its lines.
 struct DrawnLabel {
   GameObject* object;
@@ -111,6 +118,10 @@ class Painter {
   // Frames are kept in a texture of the output's size and copied to the output whole after
   // every Update that painted (for renderers whose output loses its pixels on present).
   void KeepFrameInLayer(bool on) { layered_ = on; }
+  // The surface a software renderer draws into (the window's, or the one it was made on):
+  // while painting in parts, tinted or fading copies are blended into it by the painter itself
+  // (BlendModulated), which SDL does pixel by pixel in a general loop. Null: SDL does them all.
+  void PaintInto(SDL_Surface* s) { into_ = s; }
   // The areas the last Draw or Update painted, output pixels.
   const std::vector<SDL_Rect>& painted() const { return painted_; }
   // A point in output pixels as a design point (y up); valid after Draw or Fit.
@@ -173,7 +184,17 @@ class Painter {
   // Paints one area whose changed steps start at `first`, through its under-layer.
   void PaintOver(const SDL_Rect& area, size_t first);
   void Replay(const Op& op, const SDL_Rect& area);
-  SDL_Texture* Scaled(const Op& op);
+  SDL_Texture* Scaled(const Op& op, uint64_t* id);
+  // A 1:1 blended copy with a tint or a fade done by BlendModulated into into_; false when it
+  // is not such a copy or there is no surface to paint into.
+  bool BlendDirect(const Op& op, SDL_Texture* tex, uint64_t id, const SDL_Rect* src, const SDL_Rect& clip);
+  // A texture's pixels (ARGB8888), read back once and kept while it is used.
+  struct Pixels {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    uint64_t frame = 0;
+  };
+  const Pixels* SourcePixels(SDL_Texture* tex, uint64_t id);
   void EndFrame();
   SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing, uint64_t* id = nullptr,
                        bool* opaque = nullptr);
@@ -213,6 +234,8 @@ class Painter {
   bool wholePixels_ = false;  // the renderer draws whole pixels (the software one)
   bool scaleOnce_ = false;    // scaled copies come from Scaled (painting in parts)
   SDL_Texture* layer_ = nullptr;
+  SDL_Surface* into_ = nullptr;
+  std::unordered_map<uint64_t, Pixels> pixels_;
   int layerW_ = 0, layerH_ = 0;
   uint64_t frame_ = 0, nextTexId_ = 1;
 
