@@ -13,6 +13,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "Driver.h"
 #include "Tour.h"
@@ -172,6 +173,20 @@ SDL_Renderer* MakeRenderer(SDL_Window* win) {
     ren = SDL_CreateRenderer(win, -1, 0);
   }
   return ren;
+}
+
+// Shows the painted areas. The software renderer paints into the window's own pixels, so only
+// those areas go to the display (a small pulsing line sends its own rectangle, not the whole
+// window); other renderers present their whole frame.
+void Present(SDL_Renderer* ren, SDL_Window* win, bool software, const std::vector<SDL_Rect>& areas, int outW,
+             int outH) {
+  long area = 0;
+  for (const SDL_Rect& a : areas) area += static_cast<long>(a.w) * a.h;
+  if (software && !areas.empty() && area < static_cast<long>(outW) * outH) {
+    SDL_RenderFlush(ren);
+    if (SDL_UpdateWindowSurfaceRects(win, areas.data(), static_cast<int>(areas.size())) == 0) return;
+  }
+  SDL_RenderPresent(ren);
 }
 
 std::string NoDisplayMessage(const std::string& why) {
@@ -540,7 +555,7 @@ int RunDesktop(GameOptions opts) {
         // without changing a step, and then nothing is painted or presented.
         if (painter.Update(scene, outW, outH)) {
           quietFrames = 0;
-          SDL_RenderPresent(ren);
+          Present(ren, win, software, painter.painted(), outW, outH);
         }
       }
     }
