@@ -38,6 +38,8 @@ using namespace plat::sdl;
 namespace {
 
 const char* const kTitle = "坚守 Holdout";
+// The frame rate while only slow decoration animates.
+constexpr double kDecorationHz = 30;
 
 bool InitText(std::string& err) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -519,16 +521,19 @@ int RunDesktop(GameOptions opts) {
 
     int quietFrames = 0;  // frames in a row that changed nothing on screen
     while (running) {
-      // Animating (or just changed): frames at 60 Hz. Idle, or only hidden objects animating
-      // for half a second: sleep until input comes, waking ten times a second for the
-      // per-frame steps, and for sounds that are due.
-      // Paused, nothing moves: only input can change the screen.
-      const bool busy =
-          dirty || drawnVersion != Scene::Version() || (!scene.paused() && scene.tweens().activeCount() > 0);
+      // Animating (or just changed): frames at 60 Hz, or at kDecorationHz while only slow
+      // decoration runs (the menu's pulse, bob and cross-fade: Ambient tweens), which moves
+      // less than a pixel or a few alpha levels a frame at that rate. Idle, or only hidden
+      // objects animating for half a second: sleep until input comes, waking ten times a second
+      // for the per-frame steps, and for sounds that are due. Input is handled as it comes, and
+      // whatever it starts runs at 60 Hz. Paused, nothing moves: only input can change the screen.
+      const bool moving = !scene.paused() && scene.tweens().activeCount() > 0;
+      const bool busy = dirty || drawnVersion != Scene::Version() || moving;
+      const bool lively = dirty || (!scene.paused() && scene.tweens().livelyCount() > 0);
       int timeout = 100;
       if (busy && quietFrames < 30) {
         double spent = (SDL_GetPerformanceCounter() - last) / freq;
-        timeout = std::max(0, static_cast<int>((1.0 / 60 - spent) * 1000));
+        timeout = std::max(0, static_cast<int>(((lively ? 1.0 / 60 : 1.0 / kDecorationHz) - spent) * 1000));
       }
       float due = scene.paused() ? -1.f : Audio::SecondsToNextStart();
       if (due >= 0) timeout = std::min(timeout, static_cast<int>(std::ceil(due * 1000)));

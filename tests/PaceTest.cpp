@@ -9,6 +9,7 @@
 #include "ViewTestUtil.h"
 #include "events/Events.h"
 #include "platform/UI.h"
+#include "present/Tips.h"
 
 using nlohmann::json;
 using views::MustTap;
@@ -248,4 +249,26 @@ TEST(ReducedMotion, TheSystemChoiceFollowsThePlatform) {
   EXPECT_EQ(g.State()["settings"]["motion"], "system");
   r = g.Cmd(R"({"cmd":"system","reducedMotion":"yes"})");
   EXPECT_FALSE(r["ok"].get<bool>());
+}
+
+// The menu at rest runs only slow decoration (the title's float, the hint's pulse, the pictures'
+// cross-fades, each loop as it starts again), which the window may draw at a lower rate; a toast
+// over it is no decoration, and once it is gone all is decoration again.
+TEST(Decoration, TheMenuAtRestRunsOnlyDecoration) {
+  TestGame g;
+  g.Boot();
+  auto animations = [&] { return g.Cmd(R"({"cmd":"state","only":["animations"]})")["state"]["animations"]; };
+  for (int i = 0; i < 4; ++i) {
+    g.Advance(3.5);  // past a half of every loop: each has started anew
+    json a = animations();
+    EXPECT_GE(a["running"].get<int>(), 3) << "the float, the pulse and a picture's fade";
+    EXPECT_EQ(a["decoration"], a["running"]) << "at " << 3.5 * (i + 1) << " s";
+  }
+  ShowTip(g.scene().FindWithTag("Tips"), "这里什么都没有");
+  g.Advance(0.2);
+  json a = animations();
+  EXPECT_LT(a["decoration"].get<int>(), a["running"].get<int>()) << "the toast's fade";
+  g.Advance(5);
+  a = animations();
+  EXPECT_EQ(a["decoration"], a["running"]) << "the toast gone";
 }

@@ -7,6 +7,7 @@
 
 #include "platform/Scene.h"
 #include "platform/Schema.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace plat {
@@ -70,6 +71,11 @@ static StateSection focusSection("focus", [](Scene& scene) {
 
 // Whether time stands still because the player is away (the driver's `focus`).
 static StateSection pausedSection("paused", [](Scene& scene) { return json(scene.paused()); });
+// The animations running and how many of them are slow decoration (TweenHandle::Ambient).
+static StateSection animationsSection("animations", [](Scene& scene) {
+  const size_t running = scene.tweens().activeCount();
+  return json{{"running", running}, {"decoration", running - scene.tweens().livelyCount()}};
+});
 
 StateSection::StateSection(const std::string& key, std::function<json(Scene&)> fn) {
   Sections().emplace_back(key, std::move(fn));

@@ -50,6 +50,10 @@ TweenHandle& TweenHandle::Reduced(Calm c) {
   if (s_) s_->calm = c;
   return *this;
 }
+TweenHandle& TweenHandle::Ambient() {
+  if (s_) s_->ambient = true;
+  return *this;
+}
 void TweenHandle::Kill() {
   if (s_) s_->killed = true;
 }
@@ -140,6 +144,13 @@ size_t TweenManager::activeCount() const {
   size_t n = 0;
   for (auto& s : list_)
     if (!s->killed && !s->done) ++n;
+  return n;
+}
+
+size_t TweenManager::livelyCount() const {
+  size_t n = 0;
+  for (auto& s : list_)
+    if (!s->killed && !s->done && !s->ambient) ++n;
   return n;
 }
 

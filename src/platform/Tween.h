@@ -40,6 +40,7 @@ struct TweenState {
   std::string kind;
   Calm calm = Calm::Keep;
   bool textPace = false;  // a typewriter: its time follows the text-speed setting
+  bool ambient = false;   // a loop of decoration that runs while nothing happens (TweenHandle::Ambient)
   float speed = 1;        // a caller's hurry: designed seconds per second
   float ahead = 0;        // designed seconds to jump at the next step
 };
@@ -51,6 +52,9 @@ class TweenHandle {
   TweenHandle& OnComplete(std::function<void()> fn);
   // How it behaves under reduced motion (Calm::Keep unless said).
   TweenHandle& Reduced(Calm c);
+  // Marks it as slow decoration that goes on while the player does nothing (a pulse, a bob, a
+  // slow cross-fade): a window may draw frames at a lower rate while only such animations run.
+  TweenHandle& Ambient();
   void Kill();
   // Ends it now: the last value, then the completion callback.
   void Finish();
@@ -73,6 +77,8 @@ class TweenManager {
   // Ends that kind of animation of the object now, with its last value and its callback.
   void FinishFor(GameObject* o, const std::string& kind);
   size_t activeCount() const;
+  // The running animations that are not slow decoration (TweenHandle::Ambient), delays included.
+  size_t livelyCount() const;
   // Whether a running animation moves the object or one above it (a scroll, a bob).
   bool Moving(const GameObject* o) const;
   void Clear();

@@ -15,13 +15,15 @@ void CutePanel::UpMove() {
   // A rising half cut short by the setting ends at once; a resting one waits its second.
   move_ = plat::Anim::MoveWorldY(gameObject, y + raised_, 1.f)
               .Reduced(raised_ != 0 ? plat::Calm::Quick : plat::Calm::Keep)
+              .Ambient()
               .OnComplete([this] { DownMove(); });
 }
 
 void CutePanel::DownMove() {
   float y = gameObject->worldPosition().y;
-  move_ =
-      plat::Anim::MoveWorldY(gameObject, y - raised_, 1.f).Reduced(plat::Calm::Quick).OnComplete([this] { UpMove(); });
+  move_ = plat::Anim::MoveWorldY(gameObject, y - raised_, 1.f).Reduced(plat::Calm::Quick).Ambient().OnComplete([this] {
+    UpMove();
+  });
 }
 
 // The setting turned off while the panel rests: it bobs again now, not when the rest is over.

@@ -15,12 +15,14 @@ void LightAndShadeChange::Start() {
 void LightAndShadeChange::dispear() {
   calm_ = plat::Settings::ReducedMotion();
   if (text)
-    fade_ =
-        plat::Anim::FadeText(text, calm_ ? 1.f : 0.f, 1.f).Reduced(plat::Calm::Quick).OnComplete([this] { display(); });
+    fade_ = plat::Anim::FadeText(text, calm_ ? 1.f : 0.f, 1.f).Reduced(plat::Calm::Quick).Ambient().OnComplete([this] {
+      display();
+    });
 }
 
 void LightAndShadeChange::display() {
-  if (text) fade_ = plat::Anim::FadeText(text, 1.f, 1.f).Reduced(plat::Calm::Quick).OnComplete([this] { dispear(); });
+  if (text)
+    fade_ = plat::Anim::FadeText(text, 1.f, 1.f).Reduced(plat::Calm::Quick).Ambient().OnComplete([this] { dispear(); });
 }
 
 // The setting turned off while the label stays lit: it pulses again now.

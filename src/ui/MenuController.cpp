@@ -188,8 +188,8 @@ void MenuController::DisplayPic(int currentPic) {
   if (!img || !group) return;
   img->SetSprite(Pics[currentPic]);
   // Under reduced motion the pictures change with short fades and keep their 6 s each.
-  plat::Anim::FadeGroup(group, 1.f, 3.f).Reduced(plat::Calm::Early).OnComplete([this, group, currentPic] {
-    plat::Anim::FadeGroup(group, 0.f, 3.f).Reduced(plat::Calm::Late).OnComplete([this, currentPic] {
+  plat::Anim::FadeGroup(group, 1.f, 3.f).Reduced(plat::Calm::Early).Ambient().OnComplete([this, group, currentPic] {
+    plat::Anim::FadeGroup(group, 0.f, 3.f).Reduced(plat::Calm::Late).Ambient().OnComplete([this, currentPic] {
       DisplayPic(currentPic < static_cast<int>(Pics.size()) - 1 ? currentPic + 1 : 0);
     });
   });
