@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define HOLDOUT_AVX2_BLEND 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -714,6 +718,43 @@ SDL_Texture* Painter::Scaled(const Op& op, uint64_t* id) {
   return out;
 }
 
+#if defined(HOLDOUT_AVX2_BLEND)
+// BlendModulated's lanes, four pixels to a register, on processors that have AVX2 (chosen as the
+// program runs); the pixels it leaves (fewer than eight at the end of a row) are the caller's.
+namespace {
+__attribute__((target("avx2"))) inline __m256i Div255(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendLanes(__m256i s16, __m256i d16, __m256i mods, __m256i alphaLanes) {
+  const __m256i full = _mm256_set1_epi16(255);
+  __m256i t = Div255(_mm256_mullo_epi16(s16, mods));
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  __m256i weigh = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, a), _mm256_and_si256(alphaLanes, full));
+  __m256i over = Div255(_mm256_mullo_epi16(t, weigh));
+  return _mm256_add_epi16(over, Div255(_mm256_mullo_epi16(_mm256_sub_epi16(full, a), d16)));
+}
+
+__attribute__((target("avx2"))) int BlendRowAvx2(const uint32_t* s, uint32_t* d, int n, SDL_Color mod, bool alpha) {
+  const short mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+  const __m256i mods = _mm256_setr_epi16(mb, mg, mr, ma, mb, mg, mr, ma, mb, mg, mr, ma, mb, mg, mr, ma);
+  const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+  const __m256i keepAlpha = alpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    // Unpacking and packing keep to each 128-bit half, so the pixels come back in their order.
+    __m256i lo = BlendLanes(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mods, alphaLanes);
+    __m256i hi = BlendLanes(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mods, alphaLanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepAlpha));
+  }
+  return x;
+}
+}  // namespace
+#endif
+
 bool BlendModulated(const uint32_t* src, int srcPitch, int w, int h, SDL_Surface* dst, SDL_Point at,
                     const SDL_Rect& clip, SDL_Color mod) {
   const Uint32 format = dst->format->format;
@@ -724,6 +765,9 @@ bool BlendModulated(const uint32_t* src, int srcPitch, int w, int h, SDL_Surface
   // x / 255 for every x up to 255 * 255, as SDL divides.
   auto div255 = [](uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+#if defined(HOLDOUT_AVX2_BLEND)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
 #if defined(__SSE2__)
   // Two pixels to a register, a channel to each 16-bit lane (b, g, r, a).
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
@@ -751,6 +795,9 @@ bool BlendModulated(const uint32_t* src, int srcPitch, int w, int h, SDL_Surface
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + static_cast<ptrdiff_t>(y) * dst->pitch) +
         out.x;
     int x = 0;
+#if defined(HOLDOUT_AVX2_BLEND)
+    if (avx2) x = BlendRowAvx2(s, d, out.w, mod, alpha);
+#endif
 #if defined(__SSE2__)
     for (; x + 4 <= out.w; x += 4) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
