@@ -39,7 +39,7 @@ namespace {
 
 const char* const kTitle = "坚守 Holdout";
 // The frame rate while only slow decoration animates.
-constexpr double kDecorationHz = 30;
+constexpr double kDecorationHz = 20;
 
 bool InitText(std::string& err) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -523,7 +523,7 @@ int RunDesktop(GameOptions opts) {
     while (running) {
       // Animating (or just changed): frames at 60 Hz, or at kDecorationHz while only slow
       // decoration runs (the menu's pulse, bob and cross-fade: Ambient tweens), which moves
-      // less than a pixel or a few alpha levels a frame at that rate. Idle, or only hidden
+      // at most a pixel or a few alpha levels a frame at that rate. Idle, or only hidden
       // objects animating for half a second: sleep until input comes, waking ten times a second
       // for the per-frame steps, and for sounds that are due. Input is handled as it comes, and
       // whatever it starts runs at 60 Hz. Paused, nothing moves: only input can change the screen.
