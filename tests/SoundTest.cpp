@@ -189,3 +189,19 @@ TEST(Sounds, TapsAndOutcomesOfADayAreHeard) {
   EXPECT_TRUE(Played(s, "DieVoice"));
   EXPECT_EQ(g.State()["dayDisplay"]["text"], "你没能幸存");
 }
+
+// The record of what played keeps the latest 4096 plays in the order they came; older ones give way.
+TEST(Sounds, TheRecordKeepsTheLatestPlaysInOrder) {
+  plat::Audio::TakePlayed();
+  plat::AudioSource src;
+  for (int i = 0; i < 5000; ++i) {
+    src.clip = "Voices/ui/" + std::to_string(i);
+    src.Play();
+  }
+  std::vector<plat::PlayedSound> played = plat::Audio::TakePlayed();
+  ASSERT_EQ(played.size(), 4096u);
+  EXPECT_EQ(played.front().clip, "Voices/ui/904");
+  EXPECT_EQ(played.back().clip, "Voices/ui/4999");
+  for (size_t i = 1; i < played.size(); ++i) ASSERT_EQ(played[i].clip, "Voices/ui/" + std::to_string(904 + i));
+  EXPECT_TRUE(plat::Audio::TakePlayed().empty());
+}

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <iterator>
 
 namespace plat {
 namespace {
 AudioBackend* g_backend = nullptr;
-std::vector<PlayedSound> g_played;
+// The last kPlayedKept plays; the oldest gives way, one at a time, without moving the rest.
+constexpr size_t kPlayedKept = 4096;
+std::deque<PlayedSound> g_played;
 struct Waiting {
   const AudioSource* source;
   float left;  // seconds
@@ -29,11 +33,11 @@ void Audio::SetBackend(AudioBackend* b) { g_backend = b; }
 AudioBackend* Audio::Backend() { return g_backend; }
 void Audio::Record(const AudioSource& src, float delay) {
   g_played.push_back({src.gameObject ? src.gameObject->name : "", src.clip, delay, EffectiveVolume(src)});
-  if (g_played.size() > 4096) g_played.erase(g_played.begin());
+  if (g_played.size() > kPlayedKept) g_played.pop_front();
 }
 std::vector<PlayedSound> Audio::TakePlayed() {
-  std::vector<PlayedSound> out;
-  out.swap(g_played);
+  std::vector<PlayedSound> out(std::make_move_iterator(g_played.begin()), std::make_move_iterator(g_played.end()));
+  g_played.clear();
   return out;
 }
 
