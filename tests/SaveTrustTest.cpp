@@ -564,6 +564,34 @@ TEST(SaveTrust, ASaveNamingEventsTheTablesNoLongerHoldLoadsAndPlays) {
   }
 }
 
+// The backup is the replaced save as a file, exactly as reading it and writing it out again gives it:
+// the save this run wrote last, and one put in the store from outside (written compactly).
+TEST(SaveTrust, TheBackupIsTheReplacedSaveAsAFile) {
+  for (bool fromOutside : {false, true}) {
+    SCOPED_TRACE(fromOutside ? "a save from outside" : "the save this run wrote");
+    TestGame g;
+    g.Boot(FixturePath("dayend"));
+    StartDay1(g);
+    EndDay(g);
+    EndDay(g);
+    auto& store = plat::Prefs::Get();
+    if (fromOutside) {
+      store.Set("data", ojson::parse(*store.Get("data")).dump());
+      store.Set("dataExtra", ojson::parse(*store.Get("dataExtra")).dump());
+      ASSERT_FALSE(store.Flush());
+    }
+    ojson want = ojson::object();
+    want["game"] = "holdout";
+    want["version"] = 1;
+    want["data"] = ojson::parse(*store.Get("data"));
+    want["dataExtra"] = ojson::parse(*store.Get("dataExtra"));
+    ASSERT_FALSE(want["dataExtra"]["diary"].empty()) << "the companion carries the diary's lines";
+    EndDay(g);
+    ASSERT_EQ(g.State()["survivor"]["day"], 4);
+    EXPECT_EQ(*store.Get("dataBackup"), want.dump(4));
+  }
+}
+
 TEST(SaveTrust, ContinueOffersTheBackupWhenTheSaveCannotBeRead) {
   TestGame g;
   g.Boot(FixturePath("dayend"));

@@ -421,12 +421,33 @@ bool SaveAndReload::Check(const std::string& data, const std::optional<std::stri
 }
 
 std::string SaveAndReload::FileText(const Saved& saved) {
-  ojson j = ojson::object();
-  j["game"] = "holdout";
-  j["version"] = kFileVersion;
-  j["data"] = ojson::parse(ToText(saved.data));
-  if (saved.extra) j["dataExtra"] = ojson::parse(ExtraToText(*saved.extra));
-  return j.dump(4);
+  return FileTextOf(ToText(saved.data),
+                    saved.extra ? std::optional<std::string>(ExtraToText(*saved.extra)) : std::nullopt);
+}
+
+namespace {
+// `text`, a value written with an indent of 4, as it stands one level down in an object written
+// the same way: every line after the first moves 4 spaces right (a line feed inside a string is
+// written as \n, so each one in the text starts a line).
+void AppendNested(std::string& out, const std::string& text) {
+  out.reserve(out.size() + text.size() + text.size() / 8);
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += "    ";
+  }
+}
+}  // namespace
+
+std::string SaveAndReload::FileTextOf(const std::string& data, const std::optional<std::string>& extra) {
+  std::string out =
+      "{\n    \"game\": \"holdout\",\n    \"version\": " + std::to_string(kFileVersion) + ",\n    \"data\": ";
+  AppendNested(out, data);
+  if (extra) {
+    out += ",\n    \"dataExtra\": ";
+    AppendNested(out, *extra);
+  }
+  out += "\n}";
+  return out;
 }
 
 bool SaveAndReload::ReadFile(const std::string& text, Saved& out, std::string& why) const {
@@ -537,14 +558,18 @@ void SaveAndReload::HoldBackup(plat::PrefStore& store) const {
   plat::PrefRead extra = store.Read(kExtraKey);
   Saved previous;
   std::string why;
-  if (!extra.error && Check(*current.value, extra.value, previous, why)) store.Set(kBackupKey, FileText(previous));
+  if (extra.error || !Check(*current.value, extra.value, previous, why)) return;
+  // The texts this game wrote last are already as the file writes them: no second reading.
+  const bool ours = extra.value && *current.value == written_.data && *extra.value == written_.extra;
+  store.Set(kBackupKey, ours ? FileTextOf(*current.value, extra.value) : FileText(previous));
 }
 
 bool SaveAndReload::SaveData() {
   auto& store = plat::Prefs::Get();
   HoldBackup(store);
-  store.Set(kKey, ToText(Collect()));
-  store.Set(kExtraKey, ExtraToText(CollectExtra()));
+  written_ = {ToText(Collect()), ExtraToText(CollectExtra())};
+  store.Set(kKey, written_.data);
+  store.Set(kExtraKey, written_.extra);
   plat::PrefError e = store.Flush();
   if (e) {
     saveError = FaultText(e);

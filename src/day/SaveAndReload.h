@@ -138,6 +138,9 @@ class SaveAndReload : public plat::Component {
   // Reads a file's text (the format above, or a bare "data" record) as ReloadData would.
   bool ReadFile(const std::string& text, Saved& out, std::string& why) const;
   static std::string FileText(const Saved& saved);
+  // The same file from the stored texts of a record and its companion, as ToText and ExtraToText
+  // write them.
+  static std::string FileTextOf(const std::string& data, const std::optional<std::string>& extra);
   // The player's words for a store fault ("存档被另一个程序占用").
   static std::string FaultText(const plat::PrefError& e);
 
@@ -169,4 +172,9 @@ class SaveAndReload : public plat::Component {
   StoredSave stored_;
   const plat::PrefStore* storedIn_ = nullptr;
   uint64_t storedVersion_ = 0;
+  // The texts the last SaveData stored.
+  struct Written {
+    std::string data, extra;
+  };
+  Written written_;
 };
