@@ -389,15 +389,26 @@ json Driver::State(const json& cmd) {
     for (int v : plat::Random::Queued()) q.push_back(v);
     return q;
   };
+  // The answer takes the state over instead of copying it: a state is the driver's largest answer.
+  auto answer = [](json st) {
+    json out = json::object();
+    out["ok"] = true;
+    out["state"] = std::move(st);
+    return out;
+  };
   if (!cmd.contains("only")) {
     json st = plat::BuildState(scene_);
     st["rng"] = queued();
-    return {{"ok", true}, {"state", st}};
+    return answer(std::move(st));
   }
   const json& only = cmd["only"];
   if (!only.is_array()) Fail("\"only\" must be a list of section names");
-  std::vector<std::string> names = plat::StateSectionNames(), wanted, unknown;
-  names.push_back("rng");
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v = plat::StateSectionNames();
+    v.push_back("rng");
+    return v;
+  }();
+  std::vector<std::string> wanted, unknown;
   for (const json& n : only) {
     if (!n.is_string()) Fail("\"only\" must be a list of section names");
     const std::string& s = n.get_ref<const std::string&>();
@@ -413,7 +424,7 @@ json Driver::State(const json& cmd) {
   }
   json st = plat::BuildState(scene_, wanted);
   if (std::find(wanted.begin(), wanted.end(), "rng") != wanted.end()) st["rng"] = queued();
-  return {{"ok", true}, {"state", st}};
+  return answer(std::move(st));
 }
 
 json Driver::Screen() {
