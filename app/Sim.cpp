@@ -111,22 +111,36 @@ class Bot {
       : d_(d), rng_(rng), careful_(careful), trace_(trace), watch_(watch) {}
 
   json Do(const json& cmd, bool probe = false) {
+    const std::string& name = cmd["cmd"].get_ref<const std::string&>();
+    if (name != "state" && name != "get" && name != "screen") read_.clear();
     json r = d_.Handle(cmd);
     if (watch_) watch_->After(cmd, r, probe);
     return r;
   }
   // The sections the bot reads at all: the others (the status panel, the shelter cards, the journal)
   // cost more than a day of play.
-  json State() {
-    static const json only = {"survivor", "views", "panel", "toast", "transition", "facilities", "board"};
-    return Do({{"cmd", "state"}, {"only", only}})["state"];
-  }
-  // Just the sections one decision reads.
+  json State() { return State({"survivor", "views", "panel", "toast", "transition", "facilities", "board"}); }
+  // Just the sections one decision reads. A section read since the last command that can change the
+  // game is not asked for again: reading changes nothing.
   json State(std::initializer_list<const char*> sections) {
-    json only = json::array();
-    for (const char* s : sections) only.push_back(s);
-    return Do({{"cmd", "state"}, {"only", only}})["state"];
+    json out = json::object(), only = json::array();
+    for (const char* s : sections) {
+      auto it = read_.find(s);
+      if (it != read_.end())
+        out[s] = *it;
+      else
+        only.push_back(s);
+    }
+    if (only.empty()) return out;
+    json fresh = std::move(Do({{"cmd", "state"}, {"only", only}})["state"]);
+    for (auto& [key, value] : fresh.items()) {
+      read_[key] = value;
+      out[key] = std::move(value);
+    }
+    return out;
   }
+  // The game changed behind the driver's back (the invariant watch reloads the save).
+  void Forget() { read_.clear(); }
   void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
   json Call(const json& target, const std::string& method, json args = json::array()) {
     return Do({{"cmd", "call"}, {"target", target}, {"method", method}, {"args", args}});
@@ -436,7 +450,10 @@ class Bot {
         out.cause = StatedCause(deathsBefore, DeathCause(pre));
         return out;
       }
-      if (watch_) watch_->AfterDayEnd();
+      if (watch_) {
+        watch_->AfterDayEnd();
+        Forget();
+      }
     }
     out.day = State({"survivor"})["survivor"]["day"];
     out.cause = "stalled";
@@ -532,6 +549,7 @@ class Bot {
   std::set<int> met_;
   std::set<int> notedDays_;
   std::map<int, int> onBoard_;
+  json read_ = json::object();  // the sections read since the last step
 };
 
 std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay) {
