@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -585,8 +586,9 @@ TEST(Layout, AZeroScaleHidesWithoutMovingWorldPositions) {
   EXPECT_FLOAT_EQ(hidden->worldPosition().y, 100);
 }
 
-// The menu's title bobs for as long as the game runs, also while its view is hidden; shown again,
-// it bobs in step with a twin that never left the screen (it used to drop to the view's middle).
+// A move goes on while its view is hidden; shown again, the view's scroll is in step with a twin that
+// never left the screen. The menu's title bobs only for show: hidden, it stands where it was (it used to
+// drop to the view's middle), and shown again it bobs on from there, its twin's path a hidden stretch later.
 TEST(Animation, MovesUnderAHiddenViewKeepTheirPlace) {
   plat::Scene s;
   ASSERT_TRUE(LoadScene(s, R"({"objects": [
@@ -601,17 +603,29 @@ TEST(Animation, MovesUnderAHiddenViewKeepTheirPlace) {
                   .empty());
   for (const char* view : {"Stays", "Leaves"})
     plat::Anim::MoveWorldY(s.Find(std::string(view) + "/Scroll"), 1000.f, 5.f);
-  plat::headless::RunFrames(s, 45);
-  s.Find("Leaves")->SetScale(0.f);
-  plat::headless::RunFrames(s, 150);  // hidden across several halves of the bob and most of the scroll
-  s.Find("Leaves")->SetScale(1.f);
-  for (int frame = 0; frame < 360; ++frame) {
+  plat::GameObject* twinBob = s.Find("Stays/Bob");
+  plat::GameObject* backBob = s.Find("Leaves/Bob");
+  std::vector<float> twinPath;  // the twin's bob after each frame
+  auto frame = [&] {
     plat::headless::RunFrames(s, 1);
-    for (const char* child : {"Bob", "Scroll"}) {
-      plat::GameObject* twin = s.Find(std::string("Stays/") + child);
-      plat::GameObject* back = s.Find(std::string("Leaves/") + child);
-      ASSERT_NEAR(back->worldPosition().y, twin->worldPosition().y, 1e-3f) << child << " at frame " << frame;
-    }
+    twinPath.push_back(twinBob->worldPosition().y);
+  };
+  for (int i = 0; i < 45; ++i) frame();
+  const float stood = backBob->worldPosition().y;
+  ASSERT_NEAR(stood, twinPath.back(), 1e-3f);
+  s.Find("Leaves")->SetScale(0.f);
+  const int hidden = 150;  // several halves of the bob and most of the scroll
+  for (int i = 0; i < hidden; ++i) {
+    frame();
+    ASSERT_NEAR(backBob->worldPosition().y, stood, 1e-3f) << "hidden, the bob stands where it was";
+  }
+  ASSERT_GT(std::fabs(twinPath.back() - stood), 1.f) << "the twin went on";
+  s.Find("Leaves")->SetScale(1.f);
+  for (int i = 0; i < 360; ++i) {
+    frame();
+    ASSERT_NEAR(s.Find("Leaves/Scroll")->worldPosition().y, s.Find("Stays/Scroll")->worldPosition().y, 1e-3f)
+        << "Scroll at frame " << i;
+    ASSERT_NEAR(backBob->worldPosition().y, twinPath[twinPath.size() - 1 - hidden], 1e-3f) << "Bob at frame " << i;
   }
   EXPECT_FLOAT_EQ(s.Find("Leaves/Scroll")->worldPosition().y, 1000.f);
 }

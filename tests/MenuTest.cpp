@@ -247,6 +247,42 @@ TEST(Menu, CarouselShowsEachPictureForSixSeconds) {
   EXPECT_NE(image(), before);
 }
 
+// The menu's decorations (the floating title, the pulsing line, the carousel) stand still while the
+// menu is hidden, and go on from there when it shows again: as if the hidden time had not passed.
+TEST(Menu, DecorationsWaitWhileTheMenuIsHidden) {
+  auto look = [](TestGame& g) {
+    // The title's top edge: it floats up and down, and its pivot is that edge, so the hidden menu's zero
+    // scale leaves it where it stood.
+    return json{{"title", views::Object(g, "Canvas/MenuView/Title")["rect"][1]},
+                {"line", views::Object(g, "Canvas/MenuView/Hint")["alpha"]},
+                {"picture", views::Object(g, "Canvas/MenuView/Pic")["alpha"]},
+                {"image", views::Object(g, "Canvas/MenuView/Pic")["image"]}};
+  };
+  TestGame left, stayed;
+  left.Boot();
+  stayed.Boot();
+  left.Advance(1.3);
+  stayed.Advance(1.3);
+  const json before = look(left);
+  ASSERT_EQ(before, look(stayed));
+  ASSERT_GT(before["line"].get<double>(), 0.0);
+  ASSERT_LT(before["line"].get<double>(), 1.0) << "caught mid-pulse";
+  ASSERT_LT(before["picture"].get<double>(), 1.0) << "caught mid-fade";
+
+  left.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})");
+  ASSERT_EQ(Scale(left, kMenu), 0.f);
+  left.Advance(7.7);
+  EXPECT_EQ(look(left), before) << "nothing moved while the menu was hidden";
+  left.Cmd(R"({"cmd":"call","target":{"component":"MenuController"},"method":"ExitPlayerSelect"})");
+  ASSERT_EQ(Scale(left, kMenu), 1.f);
+  EXPECT_EQ(look(left), before);
+
+  left.Advance(0.5);
+  stayed.Advance(0.5);
+  EXPECT_NE(look(left), before) << "the decorations go on once it shows";
+  EXPECT_EQ(look(left), look(stayed)) << "from where they stood";
+}
+
 TEST(Menu, ACarouselOfOnePictureRepeatsIt) {
   TestGame g;
   g.Boot();

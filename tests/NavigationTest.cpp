@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -338,9 +339,12 @@ std::map<std::string, std::vector<float>> MenuLayout(TestGame& g) {
   return out;
 }
 
-// The title bobs with a period of 2 s (120 frames); compare at the same point of it.
-void ToPhase(TestGame& g, uint64_t launchFrame) {
-  while ((g.scene().frameCount() - launchFrame) % 120 != 0) g.Cmd(R"({"cmd":"frames","n":1})");
+// Whether two rectangles (and scales) of MenuLayout agree.
+bool Same(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-3f) return false;
+  return true;
 }
 
 }  // namespace
@@ -384,15 +388,23 @@ TEST(Leaving, TheMenuAfterAGameIsTheMenuAtLaunch) {
     TestGame g;
     g.Boot();
     g.Advance(0.5);
-    uint64_t launch = g.scene().frameCount();
     auto atLaunch = MenuLayout(g);
     json controlsAtLaunch = g.Cmd(R"({"cmd":"screen"})")["controls"];
+    g.Cmd(R"({"cmd":"frames","n":1})");
+    const std::vector<float> titleNext = MenuLayout(g)["Canvas/MenuView/Title"];
     c.toMenu(g);
     EXPECT_EQ(Views(g), (ViewList{"MenuView"}));
     // Over two periods of the bob, so a title folded onto the view's middle cannot pass by chance.
     for (int period = 0; period < 2; ++period) {
-      ToPhase(g, launch);
-      auto now = MenuLayout(g);
+      std::map<std::string, std::vector<float>> now;
+      bool found = false;
+      for (int frame = 0; frame < 240 && !found; ++frame) {
+        now = MenuLayout(g);
+        g.Cmd(R"({"cmd":"frames","n":1})");
+        found = Same(now["Canvas/MenuView/Title"], atLaunch["Canvas/MenuView/Title"]) &&
+                Same(MenuLayout(g)["Canvas/MenuView/Title"], titleNext);
+      }
+      ASSERT_TRUE(found) << "the title bobs through the place it had at launch";
       for (auto& [path, rect] : atLaunch)
         for (size_t i = 0; i < rect.size(); ++i) ASSERT_NEAR(now[path][i], rect[i], 1e-3f) << path << " [" << i << "]";
       g.Cmd(R"({"cmd":"frames","n":37})");

@@ -80,6 +80,7 @@ void TweenManager::Advance(float dt) {
   for (size_t i = 0; i < n && i < list_.size(); ++i) {
     auto s = list_[i];
     if (s->killed || s->done) continue;
+    if (s->ambient && s->owner && s->owner->IsHidden()) continue;
     if (!s->started) {
       s->started = true;
       if (s->begin) s->begin();

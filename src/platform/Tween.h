@@ -40,7 +40,7 @@ struct TweenState {
   std::string kind;
   Calm calm = Calm::Keep;
   bool textPace = false;  // a typewriter: its time follows the text-speed setting
-  bool ambient = false;   // a loop of decoration that runs while nothing happens (TweenHandle::Ambient)
+  bool ambient = false;   // decoration: runs while nothing happens, waits while hidden (Ambient())
   float speed = 1;        // a caller's hurry: designed seconds per second
   float ahead = 0;        // designed seconds to jump at the next step
 };
@@ -54,6 +54,9 @@ class TweenHandle {
   TweenHandle& Reduced(Calm c);
   // Marks it as slow decoration that goes on while the player does nothing (a pulse, a bob, a
   // slow cross-fade): a window may draw frames at a lower rate while only such animations run.
+  // While its object is hidden (inactive or at scale 0 on the way to the root) no time passes for
+  // it, so it goes on from where it stood when its view shows again, and a hidden view costs its
+  // frames nothing.
   TweenHandle& Ambient();
   void Kill();
   // Ends it now: the last value, then the completion callback.
@@ -76,6 +79,7 @@ class TweenManager {
   void KillFor(GameObject* o, const std::string& kind);  // only that kind: "scale", "moveY", ...
   // Ends that kind of animation of the object now, with its last value and its callback.
   void FinishFor(GameObject* o, const std::string& kind);
+  // Running animations, those of hidden decorations included (they wait, but have not ended).
   size_t activeCount() const;
   // The running animations that are not slow decoration (TweenHandle::Ambient), delays included.
   size_t livelyCount() const;

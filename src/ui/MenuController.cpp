@@ -187,7 +187,8 @@ void MenuController::DisplayPic(int currentPic) {
   auto* group = Pic->GetComponent<plat::CanvasGroup>();
   if (!img || !group) return;
   img->SetSprite(Pics[currentPic]);
-  // Under reduced motion the pictures change with short fades and keep their 6 s each.
+  // Under reduced motion the pictures change with short fades and keep their 6 s each. While the
+  // menu is hidden the carousel stands where it is.
   plat::Anim::FadeGroup(group, 1.f, 3.f).Reduced(plat::Calm::Early).Ambient().OnComplete([this, group, currentPic] {
     plat::Anim::FadeGroup(group, 0.f, 3.f).Reduced(plat::Calm::Late).Ambient().OnComplete([this, currentPic] {
       DisplayPic(currentPic < static_cast<int>(Pics.size()) - 1 ? currentPic + 1 : 0);
