@@ -249,6 +249,28 @@ TEST(ComponentIndex, AnswersAsAWalkOfTheTreeWhileObjectsComeAndGo) {
   EXPECT_EQ(s.FindComponent<Probe>(), nullptr);
 }
 
+// A tag finds the first object in tree order that carries it and is not on its way out, as objects
+// come and go, and a tag given after a look that found nothing is found by the next look.
+TEST(ComponentIndex, ATagFindsItsObjectWhileObjectsComeAndGo) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"templates": {"Mark": {"name": "Mark", "tag": "Mark"}},
+    "objects": [{"name": "A"}, {"name": "B", "tag": "Mark", "active": false}]})")
+                  .empty());
+  EXPECT_EQ(s.FindWithTag("Mark"), s.Find("B")) << "an inactive object counts";
+  EXPECT_EQ(s.FindWithTag("Mark"), s.Find("B")) << "asked again";
+  auto* first = s.Instantiate(s.FindPrefab("Mark"), s.Find("A"));
+  EXPECT_EQ(s.FindWithTag("Mark"), first) << "made later, placed earlier";
+  s.Destroy(first);
+  EXPECT_EQ(s.FindWithTag("Mark"), s.Find("B")) << "one on its way out is passed over";
+  s.DestroyImmediate(s.Find("B"));
+  s.Tick(plat::headless::kStep);
+  EXPECT_EQ(s.FindWithTag("Mark"), nullptr);
+  auto* late = s.CreateObject("Late");
+  EXPECT_EQ(s.FindWithTag("Mark"), nullptr);
+  late->tag = "Mark";
+  EXPECT_EQ(s.FindWithTag("Mark"), late);
+}
+
 TEST(Lifecycle, AFrameRunsWhatIsActiveNowAsObjectsComeGoAndTurn) {
   g_trace.clear();
   plat::Scene s;

@@ -91,7 +91,18 @@ static GameObject* FindTagIn(GameObject* o, const std::string& tag) {
   return nullptr;
 }
 
-GameObject* Scene::FindWithTag(const std::string& tag) const { return FindTagIn(root_.get(), tag); }
+GameObject* Scene::FindWithTag(const std::string& tag) const {
+  // What was found stays the answer while the structure stands: nothing came, went or turned on or off
+  // (a tag is given as its object is built). A tag not found is looked for again each time.
+  if (tagsStructure_ != structure_) {
+    tags_.clear();
+    tagsStructure_ = structure_;
+  }
+  if (auto it = tags_.find(tag); it != tags_.end() && it->second->tag == tag) return it->second;
+  GameObject* found = FindTagIn(root_.get(), tag);
+  if (found) tags_[tag] = found;
+  return found;
+}
 
 static void Collect(GameObject* o, std::vector<GameObject*>& out) {
   for (auto* c : o->children()) {

@@ -43,6 +43,7 @@ class Scene {
   void SetScreen(Vec2 screen, Insets safe = {});
   GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
   GameObject* Find(const std::string& path) const;  // "Canvas/GameView/Events"
+  // The first object in tree order with that tag, not on its way out; kept until the tree changes.
   GameObject* FindWithTag(const std::string& tag) const;
   std::vector<GameObject*> AllObjects() const;  // tree order, hidden ones too
 
@@ -214,6 +215,9 @@ class Scene {
   // The components a frame runs, collected again only after a change of structure.
   std::vector<Component*> run_;
   uint64_t structure_ = 1, runStructure_ = 0;
+  // Objects found by tag, while the structure is the one they were found in (FindWithTag).
+  mutable std::map<std::string, GameObject*> tags_;
+  mutable uint64_t tagsStructure_ = 0;
   bool ticking_ = false;
   std::vector<GameObject*> reach_;
   // The controls a hit at their middle lands on, interactable, before the alpha test: these stay
