@@ -2,6 +2,8 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/Component.h"
 #include "platform/JsonLines.h"
@@ -54,6 +56,38 @@ void KeyedTextsOf(const ojson& tree, std::map<std::string, std::string>& out, st
 }
 
 namespace {
+
+// A field's value as the setters read it, built value by value: what writing it out and reading it
+// back gave, without the text in between (a whole number that is not negative reads back unsigned, and
+// a number past the finite ones, which the reader refuses anyway, as null).
+nlohmann::json Plain(const ojson& v) {
+  switch (v.type()) {
+    case ojson::value_t::boolean: return v.get<bool>();
+    case ojson::value_t::number_integer: {
+      const int64_t n = v.get<int64_t>();
+      if (n >= 0) return static_cast<uint64_t>(n);
+      return n;
+    }
+    case ojson::value_t::number_unsigned: return v.get<uint64_t>();
+    case ojson::value_t::number_float: {
+      const double d = v.get<double>();
+      if (!std::isfinite(d)) return nullptr;
+      return d;
+    }
+    case ojson::value_t::string: return v.get_ref<const std::string&>();
+    case ojson::value_t::array: {
+      nlohmann::json out = nlohmann::json::array();
+      for (const ojson& e : v) out.push_back(Plain(e));
+      return out;
+    }
+    case ojson::value_t::object: {
+      nlohmann::json out = nlohmann::json::object();
+      for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = Plain(it.value());
+      return out;
+    }
+    default: return nullptr;
+  }
+}
 
 struct PendingComponent {
   Component* comp;
@@ -379,7 +413,7 @@ class Builder {
         else
           Error(file, at, o, "tag", "expected a text");
       } else if (k == "describe") {
-        nlohmann::json d = nlohmann::json::parse(v.dump());
+        nlohmann::json d = Plain(v);
         if (HoldsKeyed(d) && d.is_object()) o->keyed.push_back({nullptr, nullptr, d.dump()});
         d = Localized(d);
         if (d.is_string())
@@ -455,7 +489,7 @@ class Builder {
           Error(p.file, at, p.obj, p.type->name + "." + it.key(), "cannot be set");
           continue;
         }
-        nlohmann::json value = nlohmann::json::parse(it.value().dump());
+        nlohmann::json value = Plain(it.value());
         if ((f->kind == FieldKind::String || f->kind == FieldKind::StringList) && HoldsKeyed(value)) {
           p.obj->keyed.push_back({p.comp, f, value.dump()});
           value = Localized(value);
