@@ -1,7 +1,8 @@
 #!/bin/sh
-# Whole process, side by side: `holdout sim` playing one whole game (seed 1: survivor 6 lives the
-# 60 days, 59 day ends) against a plain driver script that starts the same game and ends the day
-# 59 times, doing nothing else (it keeps the survivor fed and well, so every day end is played).
+# Whole process, side by side: `holdout sim` playing one whole game (the first seed from 1 up whose
+# careful survivor 6 lives the 60 days, 59 day ends: a change of content can end the game of a given
+# seed early) against a plain driver script that starts the same game and ends the day 59 times,
+# doing nothing else (it keeps the survivor fed and well, so every day end is played).
 # The script's cost is the game's own cost per day; the sim adds the bot's reads and choices.
 # Prints the median CPU time (user + system) of each over interleaved runs, the start-up alone
 # (a driver that quits at once), and the ratios, whole and without the start-up.
@@ -44,14 +45,22 @@ cpu() {
 }
 med() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print (a[int((NR+1)/2)]+a[int(NR/2)+1])/2}'; }
 
+# The seed: the first whose game lasts, found once before the timed runs.
+seed=1
+until "$bin" sim --games 1 --seed "$seed" --assets "$assets" 2>&1 | grep -q '100.0%'; do
+  seed=$((seed + 1))
+  [ "$seed" -le 50 ] || { echo "sim-vs-driver: no seed from 1 to 50 lasts the 60 days" >&2; exit 1; }
+done
+echo "seed $seed: survivor 6 lives the 60 days"
+
 sim="" script="" boot=""
 i=0
 while [ "$i" -lt "$runs" ]; do
-  sim="$sim $(cpu "$bin" sim --games 1 --seed 1 --assets "$assets")"
-  grep -q '100.0%' "$tmp/out.txt" || { echo "sim-vs-driver: the seed-1 game did not last the 60 days" >&2; exit 1; }
-  script="$script $(cpu sh -c "exec \"\$0\" --headless --driver --seed 1 --assets \"\$1\" <\"\$2\"" "$bin" "$assets" "$tmp/days.jsonl")"
+  sim="$sim $(cpu "$bin" sim --games 1 --seed "$seed" --assets "$assets")"
+  grep -q '100.0%' "$tmp/out.txt" || { echo "sim-vs-driver: the seed-$seed game did not last the 60 days" >&2; exit 1; }
+  script="$script $(cpu sh -c "exec \"\$0\" --headless --driver --seed $seed --assets \"\$1\" <\"\$2\"" "$bin" "$assets" "$tmp/days.jsonl")"
   grep -q 'EndView' "$tmp/out.txt" || { echo "sim-vs-driver: the plain script did not reach the end" >&2; exit 1; }
-  boot="$boot $(cpu sh -c "exec \"\$0\" --headless --driver --seed 1 --assets \"\$1\" <\"\$2\"" "$bin" "$assets" "$tmp/quit.jsonl")"
+  boot="$boot $(cpu sh -c "exec \"\$0\" --headless --driver --seed $seed --assets \"\$1\" <\"\$2\"" "$bin" "$assets" "$tmp/quit.jsonl")"
   i=$((i + 1))
 done
 s=$(echo "$sim" | med)
