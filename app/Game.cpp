@@ -76,19 +76,7 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
   plat::Settings::Load();
   if (!opts.lang.empty()) plat::Settings::UseLanguage(opts.lang);
   // Content that would break play stops the game here, with the checker's messages.
-  std::filesystem::path dataDir = opts.data.empty() ? opts.assets / "Data" : opts.data;
-  // Missing clips are only logged in play; `holdout check` reports them.
-  auto found = CheckTables(dataDir);
-  bool bad = false;
-  for (auto& m : found) {
-    if (m.warning) continue;
-    bad = true;
-    messages.push_back(FormatMessage(m));
-  }
-  if (bad) {
-    exitStatus = 2;
-    return false;
-  }
+  if (!opts.checkTablesLater && !CheckTables(messages, exitStatus)) return false;
   scene_ = std::make_unique<plat::Scene>();
   plat::Scene::SetCurrent(scene_.get());
   // The canvas has its height before anything reads a position.
@@ -101,6 +89,19 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
   }
   scene_->Tick(plat::headless::kStep);
   return true;
+}
+
+bool Game::CheckTables(std::vector<std::string>& messages, int& exitStatus) const {
+  std::filesystem::path dataDir = opts_.data.empty() ? opts_.assets / "Data" : opts_.data;
+  // Missing clips are only logged in play; `holdout check` reports them.
+  bool bad = false;
+  for (auto& m : ::CheckTables(dataDir)) {
+    if (m.warning) continue;
+    bad = true;
+    messages.push_back(FormatMessage(m));
+  }
+  if (bad) exitStatus = 2;
+  return !bad;
 }
 
 bool Game::BootOrReport(const GameOptions& options, int& exitStatus) {

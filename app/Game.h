@@ -29,6 +29,9 @@ struct GameOptions {
   int screenW = 720, screenH = 1280;
   bool screenGiven = false;
   plat::Insets safe;  // the parts of the screen the system covers (the web page reads them)
+  // The tables are checked by the caller (Game::CheckTables) once the first frame shows, instead of
+  // before the scene loads: the web page, whose first frame would otherwise wait for the check.
+  bool checkTablesLater = false;
   // Desktop
   bool fullscreen = false;
   std::string font;
@@ -45,6 +48,9 @@ class Game {
   // Boot for the commands: a failure's messages go to stderr, a line each, and the exit status
   // to use is left in exitStatus.
   bool BootOrReport(const GameOptions& opts, int& exitStatus);
+  // The check of the tables that Boot runs before the scene loads (unless checkTablesLater): false,
+  // with the checker's messages and exit status 2, when content would break play.
+  bool CheckTables(std::vector<std::string>& messages, int& exitStatus) const;
   plat::Scene& scene() { return *scene_; }
   const GameOptions& options() const { return opts_; }
 

@@ -39,6 +39,9 @@ int main() {
   opts.dev = dev;
   // The player's language until they choose one in the settings: the browser's, Chinese otherwise.
   opts.systemLanguage = web::BrowserLanguage();
+  // The menu shows first; the tables are checked in the task after it is painted, and content that
+  // would break play still stops the game there with the checker's messages.
+  opts.checkTablesLater = true;
   // The canvas takes the page's shape before anything reads a position.
   web::Screen screen = web::ReadScreen();
   opts.screenW = static_cast<int>(screen.size.x);
@@ -60,10 +63,13 @@ int main() {
   auto* game = new Game;
   std::vector<std::string> messages;
   int status = 0;
-  if (!game->Boot(opts, messages, status)) {
+  auto fail = [](const std::vector<std::string>& why) {
     std::string text = "坚守 could not start:";
-    for (auto& m : messages) text += "\n" + m;
+    for (auto& m : why) text += "\n" + m;
     web::ShowFailure(text);
+  };
+  if (!game->Boot(opts, messages, status)) {
+    fail(messages);
     return status;
   }
   plat::Scene& scene = game->scene();
@@ -73,6 +79,10 @@ int main() {
   view->AddLiveRegion(scene.FindWithTag("Tips"), web::LiveKind::Status);
   view->AddLiveRegion(scene.Find("Canvas/GuideView/TextContent"), web::LiveKind::Log);  // the narration's lines
   g_menu = scene.Find("Canvas/MenuView");
-  web::RunPage(scene, *view);
+  web::RunPage(scene, *view, [game, fail] {
+    std::vector<std::string> found;
+    int checkStatus = 0;
+    if (!game->CheckTables(found, checkStatus)) fail(found);
+  });
   return 0;
 }

@@ -32,6 +32,7 @@ namespace {
 Scene* g_scene = nullptr;
 DomView* g_view = nullptr;
 double g_last = 0;
+std::function<void()> g_afterFirstFrame;
 
 void Frame() {
   double now = emscripten_get_now();
@@ -80,9 +81,10 @@ bool KnowPageFiles(const std::string& assetsDir, const std::string& listFile) {
   return true;
 }
 
-void RunPage(Scene& scene, DomView& view) {
+void RunPage(Scene& scene, DomView& view, std::function<void()> afterFirstFrame) {
   g_scene = &scene;
   g_view = &view;
+  g_afterFirstFrame = std::move(afterFirstFrame);
   g_last = emscripten_get_now();
   FitStage();
   view.Sync();
@@ -92,6 +94,11 @@ void RunPage(Scene& scene, DomView& view) {
 }
 
 void ShowFailure(const std::string& text) {
+  if (g_scene) {
+    emscripten_cancel_main_loop();
+    g_scene = nullptr;
+    g_view = nullptr;
+  }
   Log(text);
   hd_fail(text.c_str());
 }
@@ -134,6 +141,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hd_visible(int visible) {
   if (!g_scene) return;
   if (visible && g_scene->paused()) plat::web::g_last = emscripten_get_now();
   g_scene->SetPaused(!visible);
+}
+
+// The first frame is on the screen (called by the page once it has painted it).
+extern "C" EMSCRIPTEN_KEEPALIVE void hd_painted() {
+  auto run = std::move(plat::web::g_afterFirstFrame);
+  plat::web::g_afterFirstFrame = nullptr;
+  if (run) run();
 }
 
 // Whether time stands still (window.__holdoutPaused), for the browser tests.

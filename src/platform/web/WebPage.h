@@ -1,6 +1,7 @@
 // The web page around the scene: the frame loop on requestAnimationFrame, pointer and key input, the list of the page's
 // files.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/Canvas.h"
@@ -24,9 +25,11 @@ Screen ReadScreen();
 // False when the list cannot be read.
 bool KnowPageFiles(const std::string& assetsDir, const std::string& listFile);
 // Draws the first frame now, then runs one frame per animation frame of the browser. Returns at once;
-// the scene and the view must live as long as the page.
-void RunPage(Scene& scene, DomView& view);
-// Shows why the game could not start, on the page and in the console.
+// the scene and the view must live as long as the page. `afterFirstFrame` runs once, in the first task
+// after the browser has painted that frame: work the first frame does not show waits for it.
+void RunPage(Scene& scene, DomView& view, std::function<void()> afterFirstFrame = {});
+// Stops the frames and the input, and shows why the game could not start (in place of the scene,
+// when it shows already), on the page and in the console.
 void ShowFailure(const std::string& text);
 // The browser's language (navigator.language, "en-GB"), empty when it tells none.
 std::string BrowserLanguage();

@@ -525,12 +525,23 @@ mergeInto(LibraryManager.library, {
         var el = HD.pendingDialog;
         HD.pendingDialog = null;
         if (el && el.isConnected) HD.focusEl(el);
+        Module._hd_painted();
       }, 0);
     });
   },
 
+  hd_fail__deps: ['$HD'],
   hd_fail: function (text) {
-    var box = document.getElementById('loading') || document.body.appendChild(document.createElement('pre'));
+    // After the first frame the scene's elements make way for the message, and nothing sounds.
+    var box = document.getElementById('loading');
+    if (!box && HD.stage) {
+      while (HD.stage.firstChild) HD.stage.removeChild(HD.stage.firstChild);
+      HD.els = [HD.stage];
+      HD.blocked = [];
+      Object.keys(HD.audio).forEach(function (id) { HD.audio[id].wanted = false; HD.audio[id].el.pause(); });
+      box = HD.stage.appendChild(document.createElement('p'));
+    }
+    if (!box) box = document.body.appendChild(document.createElement('pre'));
     box.id = 'failure';
     box.setAttribute('role', 'alert');
     box.textContent = UTF8ToString(text);
