@@ -42,6 +42,8 @@ echo "web tests: the page in the browser's language, lang on every label, a swit
 node lang.mjs
 echo "web tests: a whole day by keyboard, read through the accessibility tree"
 node reader.mjs
+echo "web tests: a table the game cannot play stops the page with the checker's message"
+node fault.mjs
 echo "web tests: installed from a sub-folder of the host, then offline"
 node offline.mjs
 echo "web tests: a new version, offered between days"
