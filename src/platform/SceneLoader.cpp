@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Component.h"
 #include "platform/JsonLines.h"
@@ -92,7 +93,7 @@ nlohmann::json Plain(const ojson& v) {
 struct PendingComponent {
   Component* comp;
   const TypeDesc* type;
-  ojson fields;
+  const ojson* fields;  // in a document the builder keeps, or in a template the scene keeps
   GameObject* obj;
   GameObject* prefabRoot;
   std::string file;
@@ -254,16 +255,19 @@ class Builder {
     }
   }
 
-  // Returns the parsed file and sets `file` to its name with the extension.
-  std::optional<ojson> ParseFile(const std::string& resPath, const std::string& from, const std::string& fromPtr,
-                                 GameObject* at, std::string& file) {
+  // Returns the parsed file, kept as long as the builder, and sets `file` to its name with the extension.
+  const ojson* ParseFile(const std::string& resPath, const std::string& from, const std::string& fromPtr,
+                         GameObject* at, std::string& file) {
     auto text = Resources::LoadText(resPath);
     if (!text) {
       Error(from, fromPtr, at, "include", "cannot read " + resPath);
-      return std::nullopt;
+      return nullptr;
     }
     file = FileName(resPath);
-    return ParseText(*text, file, at, true);
+    auto parsed = ParseText(*text, file, at, true);
+    if (!parsed) return nullptr;
+    docs_.push_back(std::make_unique<ojson>(std::move(*parsed)));
+    return docs_.back().get();
   }
 
   // "" with the pair read, else what is wrong with it.
@@ -456,7 +460,7 @@ class Builder {
             continue;
           }
           Component* comp = o->AddComponent(td->create());
-          comps_.push_back({comp, td, c.value(), o, prefabRoot, file, cat});
+          comps_.push_back({comp, td, &c.value(), o, prefabRoot, file, cat});
         }
       } else if (k == "onTap") {
         ReadTaps(v, o, prefabRoot, file, at);
@@ -478,7 +482,7 @@ class Builder {
   void Finish(bool queueAwake) {
     for (auto& p : comps_) {
       FieldContext ctx{&scene_, p.obj, p.prefabRoot};
-      for (auto it = p.fields.begin(); it != p.fields.end(); ++it) {
+      for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
         const std::string at = JsonLines::Child(p.ptr, it.key());
         const FieldDesc* f = p.type->FindField(it.key());
         if (!f) {
@@ -500,7 +504,7 @@ class Builder {
       if (origins_) {
         ComponentOrigin& origin = origins_->components[p.comp];
         origin = {p.file, Line(p.file, p.ptr), {}};
-        for (auto it = p.fields.begin(); it != p.fields.end(); ++it)
+        for (auto it = p.fields->begin(); it != p.fields->end(); ++it)
           origin.fieldLines[it.key()] = Line(p.file, JsonLines::Child(p.ptr, it.key()));
       }
       if (queueAwake) scene_.QueueAwake(p.comp);
@@ -544,6 +548,7 @@ class Builder {
   std::unordered_map<std::string, std::string> texts_;  // by file
   std::unordered_map<std::string, JsonLines> lines_;    // by file, once asked for
   std::vector<PendingComponent> comps_;
+  std::vector<std::unique_ptr<ojson>> docs_;  // the included files, which comps_ point into
   std::vector<PendingTap> taps_;
   bool pendingRootOfTemplate_ = false;
   GameObject* lastTemplateRoot_ = nullptr;
