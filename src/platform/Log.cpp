@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <deque>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/console.h>
+#endif
 
 namespace plat {
 namespace {
@@ -13,7 +16,14 @@ bool g_echo = false;
 }  // namespace
 
 void Log(const std::string& line) {
-  if (g_echo) std::fprintf(stderr, "%s\n", line.c_str());
+  if (g_echo) {
+#ifdef __EMSCRIPTEN__
+    // Straight to the console: the C library's formatted output costs the page's start more.
+    emscripten_console_log(line.c_str());
+#else
+    std::fprintf(stderr, "%s\n", line.c_str());
+#endif
+  }
   g_ring.push_back(line);
   if (g_ring.size() > kRing) g_ring.pop_front();
   g_pending.push_back(line);
