@@ -114,7 +114,9 @@ await phoneTest('web reader', async ({ page, context, url, step }) => {
   }
 
   step('load the page: the menu is a dialog named by its title');
-  await page.goto(url + '?seed=1');
+  // Seed 15 deals 拆旧家具 and 五金店 on 阿吉's first board, the material the garden needs below
+  // (the same board `holdout --seed 15` deals after docs/screenshots/event.jsonl).
+  await page.goto(url + '?seed=15');
   await page.waitForFunction(() => window.__holdoutFirstFrame !== undefined, null, { timeout: T });
   await dialog('of the menu', (n) => n === '坚守');
 
