@@ -53,9 +53,17 @@ std::map<std::string, std::map<std::string, std::string>> LocaleSources(const st
           if (header[j] == c && HasWords(cells[j])) {
             std::string key = cells[0] + "/" + c;
             into[key] = cells[j];
-            if (where)
-              (*where)[table + ".csv/" + key] =
-                  (dataDir / (table + ".csv")).string() + ":" + std::to_string(i + 1) + ":" + std::to_string(column);
+            if (where) {
+              std::string place = (dataDir / (table + ".csv")).string();
+              place += ':';
+              place += std::to_string(i + 1);
+              place += ':';
+              place += std::to_string(column);
+              std::string entry = table;
+              entry += ".csv/";
+              entry += key;
+              (*where)[entry] = std::move(place);
+            }
           }
     }
   }
