@@ -1,6 +1,8 @@
 // Facility upgrades on the shipped scene: costs, refusals, the covered upgrade, the icon, buff 2002 and breakdowns.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FacilityTestUtil.h"
 #include "events/EventController.h"
 
@@ -231,5 +233,63 @@ TEST(FacilityUpgrade, TheUpgradeRedrawsEveryEventCard) {
     auto* ec = card->GetComponent<EventController>();
     ASSERT_NE(ec->Done, nullptr);
     EXPECT_TRUE(ec->Done->activeSelf());
+  }
+}
+
+TEST(FacilityUpgrade, ThePanelKeepsItsRowsWhileTheyShowTheSameAndBuildsThemAgainWhenNot) {
+  TestGame g;
+  Boot(g);
+  Set(g, FacilityOf("Garden"), {{"needs", {5, 8}}, {"needTimes", {3, 3}}});
+  Set(g, FacilityOf("Well"), {{"needs", {5, 8}}, {"needTimes", {3, 3}}});
+  views::SetSurvivor(g, {{"backpack", {{"materialCount", 2}}}});
+  plat::GameObject* list = g.scene().Find(kNeedContent);
+  ASSERT_NE(list, nullptr);
+  OpenUpgrade(g, "Garden");
+  const std::vector<plat::GameObject*> first = list->children();
+  ASSERT_EQ(first.size(), 2u);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> rows;
+    bool kept;  // the same row objects as the first opening's
+  } steps[] = {
+      {"a refused upgrade", [&] { views::MustTap(g, kUpgradeConfirm); }, {"*5", "*3"}, true},
+      {"closed and opened again",
+       [&] {
+         views::MustTap(g, kFacilityPanel + "/Box/Cancel");
+         OpenUpgrade(g, "Garden");
+       },
+       {"*5", "*3"},
+       true},
+      {"another facility of the same cost",
+       [&] { Call(g, FacilityOf("Well"), "EnterUpgradeFacilityPanel"); },
+       {"*5", "*3"},
+       true},
+      {"a dearer level",
+       [&] {
+         Set(g, FacilityOf("Garden"), {{"needs", {7, 8}}});
+         Call(g, FacilityOf("Garden"), "EnterUpgradeFacilityPanel");
+       },
+       {"*7", "*3"},
+       false},
+      {"the cheap builder's halved hours",
+       [&] {
+         views::SetSurvivor(g, {{"playerId", 3}});
+         Call(g, FacilityOf("Garden"), "EnterUpgradeFacilityPanel");
+       },
+       {"*5", "*1"},
+       false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    g.Advance(0.1);
+    EXPECT_EQ(Rows(g, kNeedContent), s.rows);
+    EXPECT_EQ(list->children() == first, s.kept);
+    ASSERT_EQ(list->childCount(), 2u);
+    const std::string count = s.rows[0].substr(1);
+    EXPECT_EQ(list->GetChild(0)->describe.substr(list->GetChild(0)->describe.size() - count.size()), count)
+        << "the row is read with the count it shows";
   }
 }

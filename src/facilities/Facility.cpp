@@ -32,6 +32,15 @@ void ShowPanel(plat::GameObject* panel, bool shown) {
 void ShowItems(plat::GameObject* panel, plat::GameObject* list, const plat::Prefab* itemPrefab, ItemChange change,
                std::initializer_list<ItemCount> items) {
   ShowPanel(panel, true);
+  // Asked again for what it shows already (an upgrade tried and refused, the panel opened anew):
+  // the rows stay.
+  if (list && list->childCount() == items.size()) {
+    size_t i = 0;
+    bool same = true;
+    for (const ItemCount& item : items)
+      same = same && ItemRowShows(list->GetChild(i++), item.picture, ValueCodeWord(item.code), item.count, change);
+    if (same) return;
+  }
   if (list) list->scene()->DestroyChildrenImmediate(list);
   for (const ItemCount& i : items) AddItemRow(list, itemPrefab, i.picture, ValueCodeWord(i.code), i.count, change);
 }

@@ -31,6 +31,27 @@ plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemP
   return row;
 }
 
+bool ItemRowShows(plat::GameObject* row, const std::string& iconPath, const std::string& itemName, long long count,
+                  ItemChange change) {
+  if (!row) return false;
+  auto* icon = row->GetChild(0);
+  auto* img = icon ? icon->GetComponent<plat::Image>() : nullptr;
+  if (!img || img->sprite() != iconPath) return false;
+  const std::string n = std::to_string(count);
+  auto* text = row->GetChild(1);
+  auto* t = text ? text->GetComponent<plat::Text>() : nullptr;
+  if (!t || t->text() != "*" + n) return false;
+  std::string said;
+  auto mark = [&](const char* name, bool shown) {
+    plat::GameObject* m = row->Find(name);
+    if (!m) return true;
+    if (shown) said = m->describe;
+    return m->activeSelf() == shown;
+  };
+  if (!mark("Loss", change == ItemChange::Loss) || !mark("Gain", change == ItemChange::Gain)) return false;
+  return row->describe == (itemName.empty() ? said + n : itemName + " " + said + n);
+}
+
 const char* ItemChangeOf(plat::GameObject* row) {
   auto on = [row](const char* name) {
     plat::GameObject* mark = row ? row->Find(name) : nullptr;

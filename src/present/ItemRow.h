@@ -14,5 +14,9 @@ enum class ItemChange { None, Loss, Gain };
 // ("食物 减少3"): the row's `describe`.
 plat::GameObject* AddItemRow(plat::GameObject* parent, const plat::Prefab* itemPrefab, const std::string& iconPath,
                              const std::string& itemName, long long count, ItemChange change = ItemChange::None);
+// Whether `row` is the row AddItemRow would build from these: the same picture, count, mark and
+// words. A list whose rows all show what it is to show again is left as it stands.
+bool ItemRowShows(plat::GameObject* row, const std::string& iconPath, const std::string& itemName, long long count,
+                  ItemChange change);
 // The change a row shows: "loss", "gain" or null (for the driver).
 const char* ItemChangeOf(plat::GameObject* row);
