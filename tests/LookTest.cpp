@@ -553,6 +553,51 @@ TEST(FacilityLook, ConfirmsThatCannotBePaidLookDisabledAndStillSayWhy) {
   EXPECT_EQ(ScreenEntry(g, "Canvas/GameView/WellExpendPanel/Box/Confirm")["disabled"], false);
 }
 
+TEST(FacilityLook, ACardIsDrawnAgainWheneverWhatItShowsFromChanges) {
+  TestGame g;
+  Boot(g);
+  Set(g, FacilityOf("Garden"), {{"needs", {5, 8}}, {"needTimes", {1, 1}}});
+  Set(g, FacilityOf("Well"), {{"needs", {9, 8}}, {"needTimes", {1, 1}}});
+  views::SetSurvivor(g, {{"time", 6}, {"backpack", {{"materialCount", 6}}}});
+  const std::string confirm = kFacilityPanel + "/Box/Confirm";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool confirmDisabled;
+  } steps[] = {
+      {"the garden's upgrade, paid for", [&] { views::MustTap(g, kShelter + "Garden/Upgrade"); }, false},
+      {"the well's, too dear, on the same confirm",
+       [&] {
+         views::MustTap(g, kFacilityPanel + "/Box/Cancel");
+         views::MustTap(g, kShelter + "Well/Upgrade");
+       },
+       true},
+      {"the garden's again",
+       [&] {
+         views::MustTap(g, kFacilityPanel + "/Box/Cancel");
+         views::MustTap(g, kShelter + "Garden/Upgrade");
+       },
+       false},
+      {"the material spent elsewhere",
+       [&] {
+         views::SetSurvivor(g, {{"backpack", {{"materialCount", 4}}}});
+       },
+       true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    Frame(g);
+    EXPECT_EQ(ScreenEntry(g, confirm)["disabled"], s.confirmDisabled);
+  }
+  SetLevel(g, "Fence", 2);
+  Frame(g);
+  EXPECT_EQ(Card(g, "Fence")["badge"], "2级");
+  Set(g, Component("FacilityLook", "Fence"), {{"levelText", "第{n}层"}});
+  Frame(g);
+  EXPECT_EQ(Card(g, "Fence")["badge"], "第2层") << "its own words, set anew";
+}
+
 // The labels these looks add, on the paper they are drawn on (the fills of the pictures under them).
 TEST(FacilityLook, AddedLabelsReadOnTheirPaper) {
   TestGame g;

@@ -8,6 +8,7 @@
 #include "facilities/Garden.h"
 #include "facilities/Trap.h"
 #include "facilities/Well.h"
+#include "platform/Locale.h"
 #include "platform/Scene.h"
 #include "platform/Schema.h"
 #include "platform/Snapshot.h"
@@ -49,29 +50,42 @@ int FacilityLook::DaysLeftNow() const {
 void FacilityLook::Update() {
   auto* f = parts().facility;
   if (!f) return;
-  const bool built = f->facilityLevel >= 1;
-  SetLabel(Badge, built ? WithNumber(levelText, f->facilityLevel) : unbuiltText);
+  auto* trap = parts().trap;
+  if (f->FacilityPanel != panelObject_) {
+    panelObject_ = f->FacilityPanel;
+    panel_ = panelObject_ ? panelObject_->GetComponent<::FacilityPanel>() : nullptr;
+  }
+  Inputs now;
+  now.level = f->facilityLevel;
+  now.days = DaysLeftNow();
+  now.trapSet = trap && trap->state == 1;
+  if (auto* g = parts().garden)
+    now.canStart = g->CanStart();
+  else if (auto* w = parts().well)
+    now.canStart = w->CanStart();
+  else if (trap)
+    now.canStart = trap->CanStart();
+  now.upgradeShown = panel_ && panel_->currentFacility == gameObject;
+  now.canAfford = now.upgradeShown && f->CanAffordUpgrade();
+  now.language = plat::Locale::Generation();
+  if (hasDrawn_ && now == drawn_ && unbuiltText == words_.unbuiltText && levelText == words_.levelText &&
+      daysText == words_.daysText && waitText == words_.waitText && unbuiltAlpha == words_.unbuiltAlpha)
+    return;
+  drawn_ = now;
+  words_ = {unbuiltText, levelText, daysText, waitText, unbuiltAlpha};
+  hasDrawn_ = true;
+
+  const bool built = drawn_.level >= 1;
+  SetLabel(Badge, built ? WithNumber(levelText, drawn_.level) : unbuiltText);
   if (Picture)
     if (auto* img = Picture->GetComponent<plat::Image>()) img->SetAlpha(built ? 1.f : unbuiltAlpha);
 
   // A growing crop or a set trap: its state control only tells the state, it does nothing when tapped.
-  auto* trap = parts().trap;
-  const bool trapSet = trap && trap->state == 1;
-  const int days = DaysLeftNow();
-  Disable(f->State, built && (days > 0 || trapSet));
-  SetLabel(DaysLeft, !built ? "" : days > 0 ? WithNumber(daysText, days) : trapSet ? waitText : "");
-
-  bool canStart = true;
-  if (auto* g = parts().garden)
-    canStart = g->CanStart();
-  else if (auto* w = parts().well)
-    canStart = w->CanStart();
-  else if (trap)
-    canStart = trap->CanStart();
-  Disable(ExpendConfirm, !canStart);
-
-  auto* panel = f->FacilityPanel ? f->FacilityPanel->GetComponent<::FacilityPanel>() : nullptr;
-  if (panel && panel->currentFacility == gameObject) Disable(UpgradeConfirm, !f->CanAffordUpgrade());
+  const int days = drawn_.days;
+  Disable(f->State, built && (days > 0 || drawn_.trapSet));
+  SetLabel(DaysLeft, !built ? "" : days > 0 ? WithNumber(daysText, days) : drawn_.trapSet ? waitText : "");
+  Disable(ExpendConfirm, !drawn_.canStart);
+  if (drawn_.upgradeShown) Disable(UpgradeConfirm, !drawn_.canAfford);
 }
 
 static plat::Registrar<FacilityLook> reg(

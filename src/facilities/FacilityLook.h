@@ -1,17 +1,20 @@
 // What a facility's card tells besides the game's own controls: built or not, its level, the days
 // a crop still needs, and which of its controls cannot act now.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/Component.h"
 
 class Facility;
+class FacilityPanel;
 class Garden;
 class Trap;
 class Well;
 
-// Redraws from the facility every frame, as the status panel does, so whatever changed the level
-// (an upgrade, a breakdown, a reload) shows at once. Texts take "{n}" for the number.
+// Reads the facility every frame, so whatever changed the level (an upgrade, a breakdown, a reload)
+// shows at once, and redraws the card only when what it shows from changed. Texts take "{n}" for
+// the number.
 class FacilityLook : public plat::Component {
  public:
   plat::GameObject* Badge = nullptr;    // label: unbuiltText at level 0, else levelText
@@ -43,4 +46,27 @@ class FacilityLook : public plat::Component {
   const Parts& parts() const;
   mutable Parts parts_;
   mutable bool partsFound_ = false;
+
+  // Everything the card is drawn from; the card is drawn again when any of it differs.
+  struct Inputs {
+    int level = 0;
+    int days = 0;
+    bool trapSet = false;
+    bool canStart = true;
+    bool upgradeShown = false;  // the upgrade panel shows this facility
+    bool canAfford = false;
+    uint64_t language = 0;  // the language's generation: keyed texts may read anew
+    bool operator==(const Inputs&) const = default;
+  };
+  // The texts and the fade it was drawn with (the driver may set them).
+  struct Words {
+    std::string unbuiltText, levelText, daysText, waitText;
+    float unbuiltAlpha = 0.f;
+  };
+  // The upgrade panel's component, looked up again only when the facility names another panel.
+  mutable plat::GameObject* panelObject_ = nullptr;
+  mutable ::FacilityPanel* panel_ = nullptr;
+  Words words_;
+  Inputs drawn_;
+  bool hasDrawn_ = false;
 };
