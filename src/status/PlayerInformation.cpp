@@ -79,8 +79,45 @@ void PlayerInformation::Start() {
 }
 
 void PlayerInformation::Update() {
-  Refresh();
+  if (!ShowsSurvivor()) Refresh();
   DevKeys();
+}
+
+bool PlayerInformation::ShowsSurvivor() {
+  if (!drawn_) return false;
+  const PlayerAttribute& pa = Survivor();
+  const Shown& s = shown_;
+  if (pa.day != s.day || pa.time != s.time || pa.hungry != s.hungry || pa.thirsty != s.thirsty ||
+      pa.injured != s.injured || pa.sick != s.sick || pa.hasWounded != s.hasWounded ||
+      pa.ifTakeMedicine != s.ifTakeMedicine || pa.ifBandageWound != s.ifBandageWound || pa.ifAutoEat != s.ifAutoEat ||
+      pa.ifAutoDrink != s.ifAutoDrink || plat::Locale::Generation() != s.language ||
+      pa.backpack.size() != s.backpack.size())
+    return false;
+  auto at = s.backpack.begin();
+  for (const auto& [key, count] : pa.backpack) {
+    if (count != at->second || key != at->first) return false;
+    ++at;
+  }
+  return true;
+}
+
+void PlayerInformation::Remember() {
+  const PlayerAttribute& pa = Survivor();
+  Shown& s = shown_;
+  s.backpack.assign(pa.backpack.begin(), pa.backpack.end());
+  s.day = pa.day;
+  s.time = pa.time;
+  s.hungry = pa.hungry;
+  s.thirsty = pa.thirsty;
+  s.injured = pa.injured;
+  s.sick = pa.sick;
+  s.hasWounded = pa.hasWounded;
+  s.ifTakeMedicine = pa.ifTakeMedicine;
+  s.ifBandageWound = pa.ifBandageWound;
+  s.ifAutoEat = pa.ifAutoEat;
+  s.ifAutoDrink = pa.ifAutoDrink;
+  s.language = plat::Locale::Generation();
+  drawn_ = true;
 }
 
 void PlayerInformation::Refresh() {
@@ -105,6 +142,7 @@ void PlayerInformation::Refresh() {
   SetOn(Manual2, Count(pa, "manual2Count") > 0);
   SetOn(AutoEatSign, pa.ifAutoEat);
   SetOn(AutoDrinkSign, pa.ifAutoDrink);
+  Remember();
 }
 
 // Values outside the table (3 after the fatal meal, below -2) leave the indicators as they were.

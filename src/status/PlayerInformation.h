@@ -1,6 +1,8 @@
-// The status panel: redraws the survivor's counts, hour, day and condition signs every frame,
+// The status panel: reads the survivor every frame and redraws its counts, hour, day and condition
+// signs when any of them changed,
 // and offers eating, drinking, treatment and the automatic switches.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,4 +62,18 @@ class PlayerInformation : public plat::Component {
  private:
   void DevKeys();
   PlayerAttribute& Survivor();
+
+  // What the panel was last drawn from: everything Refresh reads of the survivor, and the
+  // language's generation (the clock's and the day's words).
+  struct Shown {
+    std::vector<std::pair<std::string, int>> backpack;
+    int day = 0, time = 0, hungry = 0, thirsty = 0;
+    float injured = 0, sick = 0;
+    bool hasWounded = false, ifTakeMedicine = false, ifBandageWound = false, ifAutoEat = false, ifAutoDrink = false;
+    uint64_t language = 0;
+  };
+  bool ShowsSurvivor();  // true when the panel was drawn from the survivor as it is now
+  void Remember();
+  Shown shown_;
+  bool drawn_ = false;
 };
