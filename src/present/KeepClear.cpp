@@ -40,6 +40,12 @@ void KeepClear::Start() {
   homeSet_ = true;
 }
 
+bool KeepClear::LetsPointerThrough() const {
+  for (const plat::GameObject* g = gameObject; g; g = g->parent())
+    if (auto* cg = g->GetComponent<plat::CanvasGroup>(); cg && !cg->blocksRaycasts) return true;
+  return false;
+}
+
 bool KeepClear::Showing() const {
   if (gameObject->IsHidden()) return false;
   for (const plat::GameObject* g = gameObject; g; g = g->parent())
@@ -74,9 +80,21 @@ void KeepClear::Update() {
 void KeepClear::Place() {
   if (!homeSet_) Start();
   plat::Scene& scene = *gameObject->scene();
-  gameObject->SetAnchoredPosition(home_);
-  std::vector<plat::Rect> controls = ControlsInReach(scene, gameObject);
-  plat::Rect at = gameObject->WorldRect();
+  plat::Rect at;
+  std::vector<plat::Rect> controls;
+  if (LetsPointerThrough()) {
+    // Where it stands changes no hit test, so the controls are the same wherever it is: it is
+    // measured at home without being moved there, and moves at most once, to the place found.
+    controls = ControlsInReach(scene, gameObject);
+    const plat::Vec2 now = gameObject->anchoredPosition;
+    gameObject->anchoredPosition = home_;
+    at = gameObject->WorldRect();
+    gameObject->anchoredPosition = now;
+  } else {
+    gameObject->SetAnchoredPosition(home_);
+    controls = ControlsInReach(scene, gameObject);
+    at = gameObject->WorldRect();
+  }
   float canvasH = scene.canvasSize().y;
   float lowest = -at.y, highest = canvasH - (at.y + at.h);  // offsets that keep it on the canvas
   float stride = std::max(1.f, step);

@@ -25,6 +25,7 @@ class KeepClear : public plat::Component {
 
  private:
   bool Showing() const;
+  bool LetsPointerThrough() const;  // under an alpha group that lets the pointer through
   bool homeSet_ = false, shown_ = false;
   plat::Vec2 home_;
   // What the last check saw: the scene's shape and the controls in reach.
