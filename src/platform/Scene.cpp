@@ -451,19 +451,6 @@ void Scene::Tick(float dt) {
 
 // ---- layout -------------------------------------------------------------------
 
-static void LayoutTree(GameObject* o) {
-  if (!o->activeSelf()) return;
-  if (auto* t = o->GetComponent<Text>(); t && t->fitHeight) {
-    Vec2 size = o->RectSize();
-    float h = EstimateTextHeight(t->fullText(), size.x, t->drawnSize(), t->drawnLineSpacing(), t->wrap);
-    float spanH = size.y - o->sizeDelta.y;
-    o->SetSizeDelta({o->sizeDelta.x, h - spanH});
-  }
-  // Children first, so containers measure laid-out rows.
-  for (auto* c : o->children()) LayoutTree(c);
-  if (auto* lg = o->GetComponent<LayoutGroup>()) lg->Arrange();
-}
-
 // Layout is redone only after something it reads changed: a size, a text, what is shown, the
 // canvas (a move, a scale or an alpha does not); a pass that resizes things runs once more so
 // containers that follow their content settle.
@@ -471,7 +458,31 @@ void Scene::UpdateLayout() {
   Relocalize();
   for (int pass = 0; pass < 3 && laidOut_ != g_layout; ++pass) {
     uint64_t before = g_layout;
-    LayoutTree(root_.get());
+    if (layoutStructure_ != structure_) {
+      layoutSteps_.clear();
+      auto collect = [this](auto& self, GameObject* o) -> void {
+        if (!o->activeSelf()) return;
+        if (auto* t = o->GetComponent<Text>()) layoutSteps_.push_back({o, t, nullptr});
+        // Children first, so containers measure laid-out rows.
+        for (auto* c : o->children()) self(self, c);
+        if (auto* lg = o->GetComponent<LayoutGroup>()) layoutSteps_.push_back({o, nullptr, lg});
+      };
+      collect(collect, root_.get());
+      layoutStructure_ = structure_;
+    }
+    for (const LayoutStep& step : layoutSteps_) {
+      if (step.group) {
+        step.group->Arrange();
+        continue;
+      }
+      if (!step.text->fitHeight) continue;
+      GameObject* o = step.object;
+      Vec2 size = o->RectSize();
+      float h = EstimateTextHeight(step.text->fullText(), size.x, step.text->drawnSize(), step.text->drawnLineSpacing(),
+                                   step.text->wrap);
+      float spanH = size.y - o->sizeDelta.y;
+      o->SetSizeDelta({o->sizeDelta.x, h - spanH});
+    }
     if (g_layout == before) laidOut_ = g_layout;
   }
 }

@@ -22,6 +22,8 @@ namespace plat {
 
 struct Prefab;
 class TweenManager;
+class Text;
+class LayoutGroup;
 
 class Scene {
  public:
@@ -203,6 +205,16 @@ class Scene {
   GameObject* pressed_ = nullptr;  // the control under the pointer at the press
   GameObject* focus_ = nullptr;    // the keyboard's control; cleared when it leaves the tree
   uint64_t laidOut_ = 0;           // what the layout was last made for (every Touch moves it on)
+  // What a layout pass does, in its order: a label that may fit its height (before its object's
+  // children), a layout group (after them), over the objects active in the tree. Collected again
+  // only after a change of structure, so a pass skips the objects that hold neither.
+  struct LayoutStep {
+    GameObject* object;
+    Text* text;          // the label, measured first
+    LayoutGroup* group;  // or the group, arranged after its children
+  };
+  std::vector<LayoutStep> layoutSteps_;
+  uint64_t layoutStructure_ = 0;
   float time_ = 0, dt_ = 0;
   uint64_t frames_ = 0;
   std::vector<Bucket> buckets_;
