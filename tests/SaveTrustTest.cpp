@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,7 +42,32 @@ const char* kSave = R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveA
 const char* kReload = R"({"cmd":"call","target":{"tag":"Canvas","component":"SaveAndReload"},"method":"ReloadData"})";
 const char* kEndDay = R"({"cmd":"call","target":{"component":"OverDay"},"method":"OverThisDay"})";
 
-// A folder of its own for each test, readable by the unprivileged user the fault tests run as.
+// Root writes through any file mode, so when the tests run as root a game that must meet a
+// read-only save as a player does gives up that power first. It stays root without the
+// capabilities that pass file modes by, which reaches the build wherever it was cloned; where
+// the system does not let it drop them, it runs as the unprivileged user instead, which needs
+// every folder on the way to the build open to all.
+enum class AsPlayer { Already, WithoutOverride, Nobody };
+
+bool DropFileModeOverride() {
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  return true;
+}
+
+AsPlayer HowToPlayAsPlayer() {
+  static const AsPlayer how = [] {
+    if (geteuid() != 0) return AsPlayer::Already;
+    const pid_t pid = fork();
+    if (pid == 0) _exit(DropFileModeOverride() ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? AsPlayer::WithoutOverride : AsPlayer::Nobody;
+  }();
+  return how;
+}
+
+// A folder of its own for each test, open to the user the fault tests run the game as.
 struct TempDir {
   fs::path dir;
   explicit TempDir(const std::string& name) {
@@ -48,8 +75,8 @@ struct TempDir {
     fs::remove_all(dir);
     fs::create_directories(dir);
     chmod(dir.c_str(), 0755);
-    // The fault tests run the game as this user when the tests run as root.
-    if (geteuid() == 0 && chown(dir.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << dir;
+    if (HowToPlayAsPlayer() == AsPlayer::Nobody && chown(dir.c_str(), 65534, 65534) != 0)
+      ADD_FAILURE() << "chown " << dir;
   }
   ~TempDir() {
     chmod(dir.c_str(), 0755);
@@ -141,12 +168,14 @@ struct ExclusiveLock {
   ~ExclusiveLock() { Release(); }
 };
 
-// The game as its own process, answering driver commands one line at a time. Started as an
-// unprivileged user when the tests run as root (root writes through any file mode), and with
-// a limit on the size of the files it may grow when asked (a full disk).
+// The game as its own process, answering driver commands one line at a time. Started without
+// root's power over file modes when asked (see HowToPlayAsPlayer), and with a limit on the size
+// of the files it may grow when asked (a full disk).
 class GameProcess {
  public:
   GameProcess(const std::vector<std::string>& args, bool unprivileged, rlim_t fileLimit = RLIM_INFINITY) {
+    const AsPlayer how = unprivileged ? HowToPlayAsPlayer() : AsPlayer::Already;
+    signal(SIGPIPE, SIG_IGN);  // a game that ended early fails the test's checks instead of ending it
     int in[2], out[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
@@ -158,7 +187,8 @@ class GameProcess {
       dup2(devnull, 2);
       close(in[1]);
       close(out[0]);
-      if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      if (how == AsPlayer::WithoutOverride && !DropFileModeOverride()) _exit(126);
+      if (how == AsPlayer::Nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
       if (fileLimit != RLIM_INFINITY) {
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead of ending the game
         rlimit lim{fileLimit, fileLimit};

@@ -22,13 +22,22 @@ done
 
 reference_shot "$build" "$src" "$work/reference.png"
 
-# Read-only as far as the system allows: root ignores the file modes, so it plays as nobody.
+# Read-only as far as the system allows. Root writes through file modes, so as root the game plays
+# without the capabilities that let it (it still reaches a build in a folder only root may enter);
+# where those cannot be dropped, it plays as nobody (every folder on the way must be open to all).
 chmod -R a-w "$root"
 find "$root" -printf '%P %s %T@ %m\n' | sort >"$work/before.txt"
 as=""
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then as="setpriv --reuid=65534 --regid=65534 --clear-groups"; fi
 mkdir -p "$work/home/data/Holdout/holdout" "$work/elsewhere"
-[ -z "$as" ] || chown -R 65534:65534 "$work/home" "$work/elsewhere"
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  nocaps="setpriv --bounding-set -dac_override,-dac_read_search,-fowner"
+  if $nocaps true 2>/dev/null; then
+    as=$nocaps
+  else
+    as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    chown -R 65534:65534 "$work/home" "$work/elsewhere"
+  fi
+fi
 
 shot_from_elsewhere "$root/usr/bin/holdout" "$work" "$work/reference.png"
 
