@@ -529,7 +529,7 @@ std::vector<Chapter> Walk() {
 std::string FileName(int index, const std::string& screen) {
   std::string slug;
   for (char c : screen) slug += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-  char num[8];
+  char num[16];  // room for any int, so the name is never cut short
   std::snprintf(num, sizeof num, "%02d-", index);
   return num + slug + ".png";
 }
