@@ -64,9 +64,7 @@ std::string LabelOf(plat::GameObject* o) {
 }  // namespace
 
 static plat::StateSection deathState("death", [](plat::Scene& s) -> plat::json {
-  DeathNote* note = nullptr;
-  for (plat::GameObject* o : s.AllObjects())
-    if ((note = o->GetComponent<DeathNote>())) break;
+  DeathNote* note = s.FindComponent<DeathNote>();
   if (!note) return nullptr;
   return {{"active", note->gameObject->activeInHierarchy()},
           {"cause", note->cause},
