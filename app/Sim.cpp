@@ -105,6 +105,28 @@ class Watch {
   long steps_ = 0;
 };
 
+// The sections one decision read. Each is shared with the bot's record of what was read since the
+// last step, and stays as it was read after the next step: reading a section once costs no copy.
+class Read {
+ public:
+  // The section as the driver answered it; null for one not asked for.
+  const json& operator[](const std::string& key) const {
+    static const json kNone;
+    for (const auto& [name, value] : sections_)
+      if (name == key) return *value;
+    return kNone;
+  }
+  bool contains(const std::string& key) const {
+    for (const auto& [name, value] : sections_)
+      if (name == key) return true;
+    return false;
+  }
+  void Add(const std::string& key, std::shared_ptr<const json> value) { sections_.emplace_back(key, std::move(value)); }
+
+ private:
+  std::vector<std::pair<std::string, std::shared_ptr<const json>>> sections_;
+};
+
 class Bot {
  public:
   Bot(Driver& d, plat::Rng& rng, bool careful, bool trace, Watch* watch)
@@ -119,23 +141,25 @@ class Bot {
   }
   // The sections the bot reads at all: the others (the status panel, the shelter cards, the journal)
   // cost more than a day of play.
-  json State() { return State({"survivor", "views", "panel", "toast", "transition", "facilities", "board"}); }
+  Read State() { return State({"survivor", "views", "panel", "toast", "transition", "facilities", "board"}); }
   // Just the sections one decision reads. A section read since the last command that can change the
   // game is not asked for again: reading changes nothing.
-  json State(std::initializer_list<const char*> sections) {
-    json out = json::object(), only = json::array();
+  Read State(std::initializer_list<const char*> sections) {
+    Read out;
+    json only = json::array();
     for (const char* s : sections) {
       auto it = read_.find(s);
       if (it != read_.end())
-        out[s] = *it;
+        out.Add(it->first, it->second);
       else
         only.push_back(s);
     }
     if (only.empty()) return out;
-    json fresh = std::move(Do({{"cmd", "state"}, {"only", only}})["state"]);
-    for (auto& [key, value] : fresh.items()) {
-      read_[key] = value;
-      out[key] = std::move(value);
+    json answer = Do({{"cmd", "state"}, {"only", only}});
+    for (auto& [key, value] : answer["state"].items()) {
+      auto shared = std::make_shared<const json>(std::move(value));
+      read_[key] = shared;
+      out.Add(key, std::move(shared));
     }
     return out;
   }
@@ -155,7 +179,7 @@ class Bot {
     for (auto& c : screen["controls"]) out.push_back({c["path"], c["label"]});
     return out;
   }
-  static bool HasView(const json& st, const char* v) {
+  static bool HasView(const Read& st, const char* v) {
     if (!st.contains("views")) return false;
     for (auto& x : st["views"])
       if (x == v) return true;
@@ -187,7 +211,7 @@ class Bot {
   }
 
   // Score of a choice row for the survivor: what a careful player would guess from it.
-  double Score(int rowId, const json& st) {
+  double Score(int rowId, const Read& st) {
     auto& db = LoadChoiceData::getInstance().dbDictionary;
     auto it = db.find(rowId);
     if (it == db.end()) return -1e9;
@@ -232,7 +256,7 @@ class Bot {
   void PlayPanel() {
     std::set<int> refused;
     for (int step = 0; step < 40; ++step) {
-      json st = State({"survivor", "panel", "toast"});
+      Read st = State({"survivor", "panel", "toast"});
       const json& panel = st["panel"];
       if (panel["view"].is_null()) return;
       std::string prefix = panel["view"] == "choice" ? "Canvas/GameView/ChoicePanel" : "Canvas/GameView/FinishPanel";
@@ -268,7 +292,7 @@ class Bot {
       bool tapped = Tap(paths[pick]);
       if (trace_) std::fprintf(stderr, "  tap %s -> %d\n", paths[pick].c_str(), tapped ? 1 : 0);
       Advance(0.05);
-      json after = State({"panel", "toast", "transition"});
+      Read after = State({"panel", "toast", "transition"});
       if (after["transition"].value("blocking", false)) Advance(2.2);
       // A refusal shows a toast and changes nothing: try another button.
       if (after["toast"].value("alpha", 0.0) > alphaBefore + 1e-6 && after["panel"] == st["panel"]) {
@@ -284,15 +308,15 @@ class Bot {
   }
 
   void ClosePanel() {
-    json st = State({"panel"});
+    Read st = State({"panel"});
     if (st["panel"]["view"].is_null()) return;
     Call({{"component", "PanelBG"}}, "Click");
   }
 
-  int Count(const json& st, const char* key) { return st["survivor"]["backpack"].value(key, 0); }
+  int Count(const Read& st, const char* key) { return st["survivor"]["backpack"].value(key, 0); }
 
   void LookAfter() {
-    json st = State({"survivor"});
+    Read st = State({"survivor"});
     const json& s = st["survivor"];
     json pi = {{"component", "PlayerInformation"}};
     if (s["thirsty"].get<int>() < 0 && Count(st, "waterCount") >= 2) Call(pi, "Drink");
@@ -308,13 +332,13 @@ class Bot {
     for (const char* name : {"Well", "Garden", "Trap"}) {
       json fac = {{"component", name}};
       // Only a built facility shows its use control.
-      json cur = State({"facilities"});
+      Read cur = State({"facilities"});
       std::string key(1, static_cast<char>(std::tolower(name[0])));
       key += name + 1;
       if (cur["facilities"][key].value("facilityLevel", 0) < 1) continue;
       Call(fac, "ClickState");
       Advance(0.02);
-      json st = State({"survivor", "views"});
+      Read st = State({"survivor", "views"});
       std::string v = std::string(name) + "HarvestPanel";
       std::string e = std::string(name) + "ExpendPanel";
       // Read again only after a step that can change what shows.
@@ -332,7 +356,7 @@ class Bot {
         if (HasView(st, e.c_str())) Call(fac, "CancelExpend");
       }
     }
-    json st = State({"facilities"});
+    Read st = State({"facilities"});
     for (const char* name : {"Well", "Garden", "Trap", "Fence"}) {
       const json& f = st["facilities"][std::string(1, static_cast<char>(std::tolower(name[0]))) + (name + 1)];
       if (f.is_null() || f.value("facilityLevel", 0) >= 1) continue;
@@ -360,7 +384,7 @@ class Bot {
   // Deaths the record of past lives holds, all causes together.
   int DeathsRecorded() {
     int n = 0;
-    json st = State({"lives"});
+    Read st = State({"lives"});
     for (auto& [cause, count] : st["lives"]["deaths"].items())
       if (count.is_number_integer()) n += count.get<int>();
     return n;
@@ -369,7 +393,7 @@ class Bot {
   // The cause the death note states ("hunger", "event", ...), once the game has recorded this death; the
   // guess from the survivor's state before the day end when it has not (a note that never showed).
   std::string StatedCause(int deathsBefore, const std::string& guess) {
-    json st = State({"death"});
+    Read st = State({"death"});
     std::string cause = st["death"].value("cause", std::string());
     if (DeathsRecorded() > deathsBefore && !cause.empty()) return cause;
     return guess + " (no note)";
@@ -378,7 +402,7 @@ class Bot {
   // A death shows "你没能幸存" and then its note while the screen is black; the menu comes after.
   void WaitOutDeath() {
     for (int i = 0; i < 20; ++i) {
-      json st = State({"views", "death", "dayDisplay"});
+      Read st = State({"views", "death", "dayDisplay"});
       bool dying =
           st["death"].value("active", false) ||
           (st["dayDisplay"].value("active", false) && st["dayDisplay"].value("text", std::string()) == "你没能幸存");
@@ -395,7 +419,7 @@ class Bot {
     }
     const int deathsBefore = DeathsRecorded();
     for (int guard = 0; guard < maxDays + 5; ++guard) {
-      json st = State({"survivor", "views"});
+      Read st = State({"survivor", "views"});
       if (HasView(st, "EndView") || HasView(st, "EndingView")) {
         out.survived = true;
         out.day = st["survivor"]["day"];
@@ -461,7 +485,7 @@ class Bot {
   }
 
   // What the day shows: its first event and its cards.
-  void NoteDay(const json& st) {
+  void NoteDay(const Read& st) {
     // A day the bot comes back to (a day end still running) shows the same board: count it once.
     int day = st["survivor"].value("day", 0);
     if (!notedDays_.insert(day).second) return;
@@ -507,7 +531,7 @@ class Bot {
       for (int round = 0; round < 4; ++round) {
         LookAfter();
         WorkShelter();
-        json st = State({"survivor", "board"});
+        Read st = State({"survivor", "board"});
         bool entered = false;
         const json& cards = st["board"]["cards"];
         for (size_t i = 0; i < cards.size(); ++i) {
@@ -532,7 +556,7 @@ class Bot {
       if (game.empty()) break;
       Tap(game[static_cast<size_t>(rng_.Between(0, static_cast<int64_t>(game.size())))]);
       Advance(0.05);
-      json st = State({"transition"});
+      Read st = State({"transition"});
       if (st["transition"].value("blocking", false)) Advance(2.2);
       if (!HasView(State({"views"}), "GameView")) return;
     }
@@ -549,7 +573,7 @@ class Bot {
   std::set<int> met_;
   std::set<int> notedDays_;
   std::map<int, int> onBoard_;
-  json read_ = json::object();  // the sections read since the last step
+  std::map<std::string, std::shared_ptr<const json>> read_;  // the sections read since the last step
 };
 
 std::string Svg(const std::map<int, std::vector<Outcome>>& byPlayer, int maxDay) {
