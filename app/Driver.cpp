@@ -209,7 +209,7 @@ json Driver::Handle(const json& cmd) {
     if (name == "get") return Get(cmd);
     if (name == "set") return Set(cmd);
     if (name == "state") return State(cmd);
-    if (name == "screen") return Screen();
+    if (name == "screen") return Screen(cmd);
     if (name == "lines") return LinesOf(scene_, ResolveTarget(scene_, Need(cmd, "target")).object);
     if (name == "rng") {
       const json& v = Need(cmd, "values");
@@ -427,28 +427,53 @@ json Driver::State(const json& cmd) {
   return answer(std::move(st));
 }
 
-json Driver::Screen() {
-  scene_.UpdateLayout();
-  const uint64_t version = plat::Scene::Version();
-  if (version == screenVersion_) return screen_;
-  json list = json::array();
-  for (auto* o : scene_.Reachable()) {
-    json entry{{"path", plat::PathOf(o)},
-               {"label", LabelOf(o)},
-               {"name", plat::AccessibleName(o)},
-               {"rect", plat::CanvasRect(scene_, o)}};
-    if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
-    if (o->pressed) entry["pressed"] = *o->pressed;
-    list.push_back(entry);
+// Both lists, or only those `only` names ("controls", "pictures"); a wrong name refuses the ask.
+json Driver::Screen(const json& cmd) {
+  bool controls = true, pictures = true;
+  if (cmd.contains("only")) {
+    const json& only = cmd["only"];
+    if (!only.is_array()) Fail("\"only\" must be a list of \"controls\" and \"pictures\"");
+    controls = pictures = false;
+    for (const json& n : only) {
+      if (n == "controls")
+        controls = true;
+      else if (n == "pictures")
+        pictures = true;
+      else
+        Fail("unknown screen list " + n.dump() + " (controls, pictures)");
+    }
   }
-  json pictures = json::array();
-  for (auto* o : plat::NamedPictures(scene_))
-    pictures.push_back({{"path", plat::PathOf(o)}, {"name", o->describe}, {"rect", plat::CanvasRect(scene_, o)}});
-  json answer{{"ok", true}, {"controls", list}, {"pictures", pictures}};
-  // Kept only when reading it changed nothing (a layout that has not settled yet reads again).
-  if (plat::Scene::Version() == version) {
-    screen_ = answer;
-    screenVersion_ = version;
+  scene_.UpdateLayout();
+  json answer{{"ok", true}};
+  // Each list is kept only when reading it changed nothing (a layout that has not settled yet reads again).
+  if (controls) {
+    const uint64_t version = plat::Scene::Version();
+    if (version != controlsVersion_) {
+      json list = json::array();
+      for (auto* o : scene_.Reachable()) {
+        json entry{{"path", plat::PathOf(o)},
+                   {"label", LabelOf(o)},
+                   {"name", plat::AccessibleName(o)},
+                   {"rect", plat::CanvasRect(scene_, o)}};
+        if (auto* look = o->GetComponent<plat::ButtonLook>()) entry["disabled"] = look->disabled();
+        if (o->pressed) entry["pressed"] = *o->pressed;
+        list.push_back(entry);
+      }
+      controls_ = std::move(list);
+      controlsVersion_ = plat::Scene::Version() == version ? version : 0;
+    }
+    answer["controls"] = controls_;
+  }
+  if (pictures) {
+    const uint64_t version = plat::Scene::Version();
+    if (version != picturesVersion_) {
+      json list = json::array();
+      for (auto* o : plat::NamedPictures(scene_))
+        list.push_back({{"path", plat::PathOf(o)}, {"name", o->describe}, {"rect", plat::CanvasRect(scene_, o)}});
+      pictures_ = std::move(list);
+      picturesVersion_ = plat::Scene::Version() == version ? version : 0;
+    }
+    answer["pictures"] = pictures_;
   }
   return answer;
 }

@@ -24,15 +24,15 @@ class Driver {
   nlohmann::json Get(const nlohmann::json& cmd);
   nlohmann::json Set(const nlohmann::json& cmd);
   nlohmann::json State(const nlohmann::json& cmd);
-  nlohmann::json Screen();
+  nlohmann::json Screen(const nlohmann::json& cmd);
   nlohmann::json Prefs(const nlohmann::json& cmd);
 
   plat::Scene& scene_;
   bool quit_ = false;
-  // The last screen's controls and the scene version they were read at: a screen that has not
-  // changed since is answered without testing each control again.
-  nlohmann::json screen_;
-  uint64_t screenVersion_ = 0;
+  // The last screen's controls and pictures and the scene version each was read at: a screen that
+  // has not changed since is answered without testing each control again.
+  nlohmann::json controls_, pictures_;
+  uint64_t controlsVersion_ = 0, picturesVersion_ = 0;
 };
 
 // Runs the driver loop over stdin/stdout until quit or end of input.

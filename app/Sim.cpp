@@ -175,7 +175,7 @@ class Bot {
   }
   std::vector<std::pair<std::string, std::string>> Controls() {
     std::vector<std::pair<std::string, std::string>> out;
-    json screen = Do({{"cmd", "screen"}});
+    json screen = Do({{"cmd", "screen"}, {"only", {"controls"}}});
     for (auto& c : screen["controls"]) out.push_back({c["path"], c["label"]});
     return out;
   }

@@ -69,6 +69,50 @@ TEST(Driver, StateOnlyAnswersTheSectionsNamed) {
   }
 }
 
+// `screen` with `only` gives just the lists named, each as the whole answer has it, also when one list
+// was kept from an earlier ask and the screen changed since.
+TEST(Driver, ScreenOnlyAnswersTheListsNamed) {
+  TestGame g;
+  BootFixtureDay(g);
+  g.Cmd(R"({"cmd":"call","target":{"component":"PanelBG"},"method":"Click"})");
+  g.Advance(0.5);
+  json before;
+  for (int round = 0; round < 2; ++round) {
+    json controls = g.Cmd(R"({"cmd":"screen","only":["controls"]})");
+    json pictures = g.Cmd(R"({"cmd":"screen","only":["pictures"]})");
+    json full = g.Cmd(R"({"cmd":"screen"})");
+    ASSERT_TRUE(full["ok"].get<bool>()) << full.dump();
+    ASSERT_FALSE(full["controls"].empty());
+    ASSERT_FALSE(full["pictures"].empty()) << "the status panel's icons, then the facility panel's costs";
+    EXPECT_EQ(controls, (json{{"ok", true}, {"controls", full["controls"]}})) << "round " << round;
+    EXPECT_EQ(pictures, (json{{"ok", true}, {"pictures", full["pictures"]}})) << "round " << round;
+    EXPECT_EQ(g.Cmd(R"({"cmd":"screen","only":["pictures","controls"]})"), full);
+    EXPECT_EQ(g.Cmd(R"({"cmd":"screen","only":[]})"), (json{{"ok", true}}));
+    if (round == 1) {
+      EXPECT_NE(full["controls"], before["controls"]);
+      EXPECT_NE(full["pictures"], before["pictures"]);
+    }
+    before = full;
+    // The next round reads a changed screen, both lists kept from before the change: the facility
+    // panel open over the game view.
+    g.Cmd(R"({"cmd":"call","target":{"component":"Facility","on":"Well"},"method":"EnterUpgradeFacilityPanel"})");
+    g.Advance(0.5);
+  }
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {R"({"cmd":"screen","only":["controls","picture"]})", "unknown screen list \"picture\" (controls, pictures)"},
+      {R"({"cmd":"screen","only":"controls"})", "\"only\" must be a list of \"controls\" and \"pictures\""},
+      {R"({"cmd":"screen","only":[1]})", "unknown screen list 1 (controls, pictures)"},
+  };
+  for (const auto& c : cases) {
+    json r = g.Cmd(std::string(c.line));
+    EXPECT_FALSE(r["ok"].get<bool>()) << c.line;
+    EXPECT_EQ(r.value("error", ""), c.error) << c.line;
+  }
+}
+
 // Each section of the state answer is described in the driver's manual, as a "- `name`" entry.
 TEST(Driver, EveryStateSectionIsDocumented) {
   std::ifstream in(std::string(HOLDOUT_SOURCE_ASSETS) + "/../docs/driver.md");
