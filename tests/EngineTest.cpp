@@ -532,6 +532,44 @@ TEST(Input, AControlTakesTapsOnlyOnceItCanBeSeen) {
   EXPECT_EQ(why, "input blocked by Cover");
 }
 
+// A tap on a control the controls in reach were read with goes through; once the screen has
+// changed since (a cover shown, the control faded, moved away), the tap is tested again and refused.
+TEST(HitTest, ATapAfterAChangeIsNotAnsweredFromTheControlsReadBefore) {
+  struct Case {
+    const char* name;
+    std::function<void(plat::Scene&)> change;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a cover shown", [](plat::Scene& s) { s.Find("Cover")->SetActive(true); }, "input blocked by Cover"},
+      {"the control faded", [](plat::Scene& s) { s.Find("Button")->GetComponent<plat::Image>()->SetAlpha(0.2f); },
+       "not visible yet: Button"},
+      {"the control under a group that lets the pointer through",
+       [](plat::Scene& s) { s.Find("Button")->GetComponent<plat::CanvasGroup>()->PutBlocks(false); },
+       "does not take input: Button"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::Scene s;
+    ASSERT_TRUE(LoadScene(s, R"({"objects": [
+      {"name": "Button", "rect": {"size": [200, 100]}, "onTap": "Probe.Tap",
+       "components": {"Image": {}, "CanvasGroup": {}, "Probe": {}}},
+      {"name": "Cover", "active": false, "rect": {"fill": true}, "components": {"Image": {}}}]})")
+                    .empty());
+    plat::GameObject* button = s.Find("Button");
+    auto* probe = button->GetComponent<Probe>();
+    ASSERT_EQ(s.Reachable(), std::vector<plat::GameObject*>{button});
+    std::string why;
+    ASSERT_TRUE(s.TapObject(button, &why)) << why;
+    EXPECT_EQ(probe->taps, 1);
+    ASSERT_EQ(s.Reachable(), std::vector<plat::GameObject*>{button}) << "read again before the change";
+    c.change(s);
+    EXPECT_FALSE(s.TapObject(button, &why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(probe->taps, 1);
+  }
+}
+
 // A move or a scale made while the view is hidden shows nothing at the time; once the view shows,
 // taps and the controls in reach find the control where it stands then, not where it was.
 TEST(HitTest, WhatMovedWhileHiddenIsReachedWhereItStandsOnceShown) {

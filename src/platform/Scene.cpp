@@ -678,6 +678,11 @@ bool Scene::TapObject(GameObject* target, std::string* why) {
     if (auto* cg = g->GetComponent<CanvasGroup>(); cg && !cg->blocksRaycasts)
       return fail("does not take input: " + PathOf(target));
   UpdateLayout();
+  // A control Reachable found since the last change takes the tap: its hit test was made then.
+  if (reachVersion_ == g_version && std::find(reach_.begin(), reach_.end(), target) != reach_.end()) {
+    DispatchTap(target);
+    return true;
+  }
   Rect r = target->WorldRect();
   if (r.w <= 0 || r.h <= 0) return fail("has no area: " + PathOf(target));
   Hit h = HitTest(r.Center());
