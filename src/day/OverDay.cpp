@@ -355,36 +355,23 @@ static plat::StateSection dayDisplayState("dayDisplay", [](plat::Scene& s) -> pl
   return j;
 });
 
-// The views at scale one, by the names the game's screens give them.
+// The views at scale one, by the names the game's screens give them: each is the object of that
+// name on the canvas or, marked, in the game view.
 static plat::StateSection viewsState("views", [](plat::Scene& s) -> plat::json {
-  static const std::pair<const char*, const char*> kViews[] = {
-      {"MenuView", "Canvas/MenuView"},
-      {"GameView", "Canvas/GameView"},
-      {"GuideView", "Canvas/GuideView"},
-      {"EndView", "Canvas/EndView"},
-      {"EndingView", "Canvas/EndingView"},
-      {"StorySelect", "Canvas/StorySelect"},
-      {"PlayerSelect", "Canvas/PlayerSelect"},
-      {"AboutView", "Canvas/AboutView"},
-      {"NewGamePanel", "Canvas/NewGamePanel"},
-      {"BackupPanel", "Canvas/BackupPanel"},
-      {"NewJubenPanel", "Canvas/NewJubenPanel"},
-      {"ChoicePanel", "Canvas/GameView/ChoicePanel"},
-      {"FinishPanel", "Canvas/GameView/FinishPanel"},
-      {"FacilityPanel", "Canvas/GameView/FacilityPanel"},
-      {"ExitPanel", "Canvas/ExitPanel"},
-      {"SettingsView", "Canvas/SettingsView"},
-      {"LivesView", "Canvas/LivesView"},
-      {"DiaryView", "Canvas/DiaryView"},
-      {"GardenExpendPanel", "Canvas/GameView/GardenExpendPanel"},
-      {"GardenHarvestPanel", "Canvas/GameView/GardenHarvestPanel"},
-      {"WellExpendPanel", "Canvas/GameView/WellExpendPanel"},
-      {"WellHarvestPanel", "Canvas/GameView/WellHarvestPanel"},
-      {"TrapExpendPanel", "Canvas/GameView/TrapExpendPanel"},
-      {"TrapHarvestPanel", "Canvas/GameView/TrapHarvestPanel"},
+  static const std::pair<const char*, bool> kViews[] = {
+      {"MenuView", false},       {"GameView", false},        {"GuideView", false},        {"EndView", false},
+      {"EndingView", false},     {"StorySelect", false},     {"PlayerSelect", false},     {"AboutView", false},
+      {"NewGamePanel", false},   {"BackupPanel", false},     {"NewJubenPanel", false},    {"ChoicePanel", true},
+      {"FinishPanel", true},     {"FacilityPanel", true},    {"ExitPanel", false},        {"SettingsView", false},
+      {"LivesView", false},      {"DiaryView", false},       {"GardenExpendPanel", true}, {"GardenHarvestPanel", true},
+      {"WellExpendPanel", true}, {"WellHarvestPanel", true}, {"TrapExpendPanel", true},   {"TrapHarvestPanel", true},
   };
   plat::json list = plat::json::array();
-  for (const auto& [name, path] : kViews)
-    if (auto* o = s.Find(path); o && o->localScale().x == 1.f) list.push_back(name);
+  plat::GameObject* canvas = s.Find("Canvas");
+  plat::GameObject* game = canvas ? canvas->Find("GameView") : nullptr;
+  for (const auto& [name, inGameView] : kViews) {
+    plat::GameObject* parent = inGameView ? game : canvas;
+    if (auto* o = parent ? parent->Find(name) : nullptr; o && o->localScale().x == 1.f) list.push_back(name);
+  }
   return list;
 });
