@@ -1,6 +1,4 @@
 // The driver's `facilities` section: level, wear and work of the four shelter facilities.
-#include <functional>
-
 #include "facilities/Facility.h"
 #include "facilities/Fence.h"
 #include "facilities/Garden.h"
@@ -11,26 +9,30 @@
 
 namespace {
 
-template <class T> plat::json Section(plat::Scene& s, const std::function<void(T&, plat::json&)>& extra) {
+// The bot reads this section after nearly every step: each value is set in place, without the
+// lists of pairs an initializer list builds first.
+template <class T, class Extra> plat::json Section(plat::Scene& s, Extra extra) {
   T* c = s.FindComponent<T>();
   Facility* f = c ? c->template GetComponent<Facility>() : nullptr;
   if (!f) return nullptr;
-  plat::json j{{"facilityLevel", f->facilityLevel}, {"useCount", f->useCount}, {"isUsing", f->isUsing}};
-  if (extra) extra(*c, j);
+  plat::json j(plat::json::value_t::object);
+  j["facilityLevel"] = f->facilityLevel;
+  j["useCount"] = f->useCount;
+  j["isUsing"] = f->isUsing;
+  extra(*c, j);
   return j;
 }
 
 }  // namespace
 
 static plat::StateSection facilitiesState("facilities", [](plat::Scene& s) -> plat::json {
-  return plat::json{
-      {"garden", Section<Garden>(s, [](Garden& g, plat::json& j) { j["growthDay"] = g.growthDay; })},
-      {"trap", Section<Trap>(s,
-                             [](Trap& t, plat::json& j) {
-                               j["state"] = t.state;
-                               j["probability"] = t.probability;
-                             })},
-      {"well", Section<Well>(s, [](Well& w, plat::json& j) { j["growthDay"] = w.growthDay; })},
-      {"fence", Section<Fence>(s, nullptr)},
-  };
+  plat::json j(plat::json::value_t::object);
+  j["garden"] = Section<Garden>(s, [](Garden& g, plat::json& k) { k["growthDay"] = g.growthDay; });
+  j["trap"] = Section<Trap>(s, [](Trap& t, plat::json& k) {
+    k["state"] = t.state;
+    k["probability"] = t.probability;
+  });
+  j["well"] = Section<Well>(s, [](Well& w, plat::json& k) { k["growthDay"] = w.growthDay; });
+  j["fence"] = Section<Fence>(s, [](Fence&, plat::json&) {});
+  return j;
 });
