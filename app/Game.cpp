@@ -1,6 +1,7 @@
 // Booting the game and parsing the command line.
 #include "Game.h"
 
+#include <future>
 #include <iostream>
 #include <random>
 
@@ -76,12 +77,21 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
   plat::Settings::Load();
   if (!opts.lang.empty()) plat::Settings::UseLanguage(opts.lang);
   // Content that would break play stops the game here, with the checker's messages.
-  if (!opts.checkTablesLater && !CheckTables(messages, exitStatus)) return false;
+  std::future<std::vector<CheckMessage>> check;
+  if (opts.checkTablesAlongside && !opts.checkTablesLater)
+    check = std::async(std::launch::async, [dir = DataDir()] { return ::CheckTables(dir); });
+  else if (!opts.checkTablesLater && !CheckTables(messages, exitStatus))
+    return false;
   scene_ = std::make_unique<plat::Scene>();
   plat::Scene::SetCurrent(scene_.get());
   // The canvas has its height before anything reads a position.
   scene_->SetScreen({static_cast<float>(opts.screenW), static_cast<float>(opts.screenH)}, opts.safe);
   auto errors = plat::SceneLoader::Load(*scene_, opts.scene);
+  if (check.valid() && !TablesPlayable(check.get(), messages, exitStatus)) {
+    plat::Scene::SetCurrent(nullptr);
+    scene_.reset();
+    return false;
+  }
   if (!errors.empty()) {
     messages = errors;
     exitStatus = 2;
@@ -91,17 +101,22 @@ bool Game::Boot(const GameOptions& options, std::vector<std::string>& messages, 
   return true;
 }
 
-bool Game::CheckTables(std::vector<std::string>& messages, int& exitStatus) const {
-  std::filesystem::path dataDir = opts_.data.empty() ? opts_.assets / "Data" : opts_.data;
+std::filesystem::path Game::DataDir() const { return opts_.data.empty() ? opts_.assets / "Data" : opts_.data; }
+
+bool Game::TablesPlayable(const std::vector<CheckMessage>& found, std::vector<std::string>& messages, int& exitStatus) {
   // Missing clips are only logged in play; `holdout check` reports them.
   bool bad = false;
-  for (auto& m : ::CheckTables(dataDir)) {
+  for (auto& m : found) {
     if (m.warning) continue;
     bad = true;
     messages.push_back(FormatMessage(m));
   }
   if (bad) exitStatus = 2;
   return !bad;
+}
+
+bool Game::CheckTables(std::vector<std::string>& messages, int& exitStatus) const {
+  return TablesPlayable(::CheckTables(DataDir()), messages, exitStatus);
 }
 
 bool Game::BootOrReport(const GameOptions& options, int& exitStatus) {

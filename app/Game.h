@@ -9,6 +9,8 @@
 
 #include "platform/Scene.h"
 
+struct CheckMessage;
+
 struct GameOptions {
   std::filesystem::path assets;  // empty: looked up (AssetsLookup.h)
   std::filesystem::path data;    // folder holding the four tables instead of assets/Data
@@ -32,6 +34,10 @@ struct GameOptions {
   // The tables are checked by the caller (Game::CheckTables) once the first frame shows, instead of
   // before the scene loads: the web page, whose first frame would otherwise wait for the check.
   bool checkTablesLater = false;
+  // The tables are checked on another thread while the scene loads, and the check's messages are
+  // the ones told when it fails: runs whose log is not echoed (a screenshot), so the loader's lines
+  // about tables that fail the check are never seen.
+  bool checkTablesAlongside = false;
   // Desktop
   bool fullscreen = false;
   std::string font;
@@ -55,6 +61,10 @@ class Game {
   const GameOptions& options() const { return opts_; }
 
  private:
+  std::filesystem::path DataDir() const;
+  // False, with the errors among the checker's messages and exit status 2, when there are any.
+  static bool TablesPlayable(const std::vector<CheckMessage>& found, std::vector<std::string>& messages,
+                             int& exitStatus);
   GameOptions opts_;
   std::unique_ptr<plat::Scene> scene_;
 };
