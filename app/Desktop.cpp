@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -191,6 +193,21 @@ void Present(SDL_Renderer* ren, SDL_Window* win, bool software, const std::vecto
   SDL_RenderPresent(ren);
 }
 
+// Ends a run whose work is written (a screenshot's file, every answer printed) without taking
+// the scene, the fonts and the caches down piece by piece for the system to drop them after: a
+// tenth of such a run went to that. Builds with the address sanitizer return instead, so its leak
+// check still sees the whole run.
+void LeaveNow(int status) {
+#if !defined(__SANITIZE_ADDRESS__)
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+#else
+  (void)status;
+#endif
+}
+
 std::string NoDisplayMessage(const std::string& why) {
   return "holdout: no display can be opened (" + why +
          ").\n"
@@ -349,6 +366,7 @@ int RunScreenshot(GameOptions opts) {
   }
   // The script drives the game as a test would: same commands, same answers.
   opts.driver = true;
+  opts.checkTablesAlongside = true;
   std::ifstream script;
   if (!OpenScript(opts.driverScript, script)) return 2;
   Game game;
@@ -362,6 +380,7 @@ int RunScreenshot(GameOptions opts) {
     std::cerr << "holdout: " << err << '\n';
     return 1;
   }
+  LeaveNow(failed ? 1 : 0);
   TTF_Quit();
   SDL_Quit();
   return failed ? 1 : 0;
