@@ -81,11 +81,33 @@ TEST_F(CookedPictureTest, ReadsBackTheRasterisedPixelsOnlyForTheDrawingItWasCook
   EXPECT_TRUE(SamePixels(drawn, back)) << "the cooked pixels are the rasterised ones";
   if (back) SDL_FreeSurface(back);
 
+  // Read into pixels that are already where they are kept (rows wider than the picture), the same.
+  int w = 0, h = 0;
+  uint32_t format = 0;
+  ASSERT_TRUE(CookedSize(file, w, h, format));
+  EXPECT_EQ(w, drawn->w);
+  EXPECT_EQ(h, drawn->h);
+  EXPECT_EQ(format, drawn->format->format);
+  SDL_Surface* into = SDL_CreateRGBSurfaceWithFormat(0, w + 3, h, 32, format);
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(into->pixels, w, h, 32, into->pitch, format);
+  EXPECT_TRUE(ReadCookedInto(file, DrawingHash(svg), w, h, format, into->pixels, into->pitch));
+  EXPECT_TRUE(SamePixels(drawn, view)) << "read into rows of another pitch";
+  // Only the very picture asked for: another size, format or drawing is refused.
+  EXPECT_FALSE(ReadCookedInto(file, DrawingHash(svg), w - 1, h, format, into->pixels, into->pitch));
+  EXPECT_FALSE(ReadCookedInto(file, DrawingHash(svg), w, h - 1, format, into->pixels, into->pitch));
+  const uint32_t other = format == SDL_PIXELFORMAT_RGBA8888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA8888;
+  EXPECT_FALSE(ReadCookedInto(file, DrawingHash(svg), w, h, other, into->pixels, into->pitch));
+  EXPECT_FALSE(ReadCookedInto(file, DrawingHash(svg + " "), w, h, format, into->pixels, into->pitch));
+  SDL_FreeSurface(view);
+  SDL_FreeSurface(into);
+
   // A changed drawing is rasterised again, and so is a damaged file.
   EXPECT_FALSE(ReadCooked(file, DrawingHash(svg + " ")));
   fs::resize_file(file, fs::file_size(file) / 2);
   EXPECT_FALSE(ReadCooked(file, DrawingHash(svg)));
   EXPECT_FALSE(ReadCooked(dir_ / "none.pic", DrawingHash(svg)));
+  EXPECT_FALSE(ReadCookedInto(file, DrawingHash(svg), w, h, format, nullptr, 0)) << "a damaged file";
+  EXPECT_FALSE(CookedSize(dir_ / "none.pic", w, h, format));
   SDL_FreeSurface(drawn);
 }
 

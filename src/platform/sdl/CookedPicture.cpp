@@ -85,33 +85,33 @@ bool WriteCooked(const fs::path& file, SDL_Surface* s, uint64_t hash, std::strin
   return ok;
 }
 
-SDL_Surface* ReadCooked(const fs::path& file, uint64_t hash) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
-  if (!f) return nullptr;
-  Header hd{};
-  if (std::fread(&hd, sizeof hd, 1, f.get()) != 1 || std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 ||
-      hd.hash != hash || hd.w == 0 || hd.h == 0 || hd.w > 8192 || hd.h > 8192 || SDL_BYTESPERPIXEL(hd.format) != 4)
-    return nullptr;
-  const uint64_t pixels = static_cast<uint64_t>(hd.w) * hd.h;
-  if (hd.runs == 0 || hd.runs > pixels) return nullptr;
+namespace {
+// The header of a cooked picture's file, read from `f`; false when it is not one this reader knows.
+bool ReadHeader(std::FILE* f, Header& hd) {
+  return std::fread(&hd, sizeof hd, 1, f) == 1 && std::memcmp(hd.magic, kMagic, sizeof kMagic) == 0 && hd.w > 0 &&
+         hd.h > 0 && hd.w <= 8192 && hd.h <= 8192 && SDL_BYTESPERPIXEL(hd.format) == 4;
+}
+
+// The pixels after the header, into rows of `pitch` bytes.
+bool ReadPixels(std::FILE* f, const Header& hd, void* pixels, int pitch) {
+  const uint64_t count = static_cast<uint64_t>(hd.w) * hd.h;
+  if (hd.runs == 0 || hd.runs > count) return false;
   std::vector<uint8_t> packed(hd.packed);
-  if (std::fread(packed.data(), 1, packed.size(), f.get()) != packed.size()) return nullptr;
+  if (std::fread(packed.data(), 1, packed.size(), f) != packed.size()) return false;
   std::vector<uint32_t> runs(static_cast<size_t>(hd.runs) * 2);
   uLongf size = static_cast<uLongf>(runs.size() * sizeof(uint32_t));
   if (uncompress(reinterpret_cast<Bytef*>(runs.data()), &size, packed.data(), static_cast<uLong>(packed.size())) !=
           Z_OK ||
       size != runs.size() * sizeof(uint32_t))
-    return nullptr;
+    return false;
   uint64_t total = 0;
   for (size_t k = 0; k < runs.size(); k += 2) {
-    if (runs[k] == 0) return nullptr;
+    if (runs[k] == 0) return false;
     total += runs[k];
   }
-  if (total != pixels) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(hd.w), static_cast<int>(hd.h), 32, hd.format);
-  if (!s) return nullptr;
+  if (total != count) return false;
   uint32_t x = 0, y = 0;
-  auto* row = static_cast<uint32_t*>(s->pixels);
+  auto* row = static_cast<uint32_t*>(pixels);
   for (size_t k = 0; k < runs.size(); k += 2) {
     for (uint32_t left = runs[k]; left > 0;) {
       const uint32_t n = std::min(left, hd.w - x);
@@ -120,11 +120,40 @@ SDL_Surface* ReadCooked(const fs::path& file, uint64_t hash) {
       x += n;
       if (x == hd.w && ++y < hd.h) {
         x = 0;
-        row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+        row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
       }
     }
   }
-  return s;
+  return true;
+}
+}  // namespace
+
+SDL_Surface* ReadCooked(const fs::path& file, uint64_t hash) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
+  Header hd{};
+  if (!f || !ReadHeader(f.get(), hd) || hd.hash != hash) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(hd.w), static_cast<int>(hd.h), 32, hd.format);
+  if (!s) return nullptr;
+  if (ReadPixels(f.get(), hd, s->pixels, s->pitch)) return s;
+  SDL_FreeSurface(s);
+  return nullptr;
+}
+
+bool CookedSize(const fs::path& file, int& w, int& h, uint32_t& format) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
+  Header hd{};
+  if (!f || !ReadHeader(f.get(), hd)) return false;
+  w = static_cast<int>(hd.w);
+  h = static_cast<int>(hd.h);
+  format = hd.format;
+  return true;
+}
+
+bool ReadCookedInto(const fs::path& file, uint64_t hash, int w, int h, uint32_t format, void* pixels, int pitch) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
+  Header hd{};
+  return f && ReadHeader(f.get(), hd) && hd.hash == hash && static_cast<int>(hd.w) == w &&
+         static_cast<int>(hd.h) == h && hd.format == format && ReadPixels(f.get(), hd, pixels, pitch);
 }
 
 void SetCookedDir(const fs::path& dir) { g_dir = dir; }

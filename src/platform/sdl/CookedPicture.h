@@ -33,6 +33,15 @@ bool WriteCooked(const std::filesystem::path& file, SDL_Surface* s, uint64_t has
 // it was cooked from another drawing, or it is damaged.
 SDL_Surface* ReadCooked(const std::filesystem::path& file, uint64_t hash);
 
+// The size and pixel format the cooked picture in `file` says it holds; false when it is none.
+bool CookedSize(const std::filesystem::path& file, int& w, int& h, uint32_t& format);
+
+// ReadCooked into w x h pixels of that format at `pixels` (`pitch` bytes a row), for pixels that are
+// already where they are to be kept: false, the pixels in no state to use, when `file` does not hold
+// the drawing with this hash at that size and format.
+bool ReadCookedInto(const std::filesystem::path& file, uint64_t hash, int w, int h, uint32_t format, void* pixels,
+                    int pitch);
+
 // The folder of cooked pictures the painter looks in (empty: none, every drawing is rasterised).
 void SetCookedDir(const std::filesystem::path& dir);
 const std::filesystem::path& CookedDir();

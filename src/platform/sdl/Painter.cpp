@@ -1233,6 +1233,12 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
     if (auto made = made_.find(key); made != made_.end()) {
       Made& m = *made->second;
       m.done.wait(false);
+      if (m.texture) SDL_UnlockTexture(m.texture);
+      if (m.intoTexture) {
+        made_.erase(made);
+        return KeepPicture(key, std::exchange(m.texture, nullptr), m.opaque, id, opaque);
+      }
+      if (m.texture) SDL_DestroyTexture(std::exchange(m.texture, nullptr));
       surf = std::exchange(m.surface, nullptr);
       why = std::move(m.why);
       solid = m.opaque;
@@ -1263,6 +1269,11 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
     missing = true;
     return nullptr;
   }
+  return KeepPicture(key, tex, solid, id, opaque);
+}
+
+SDL_Texture* Painter::KeepPicture(const std::tuple<std::string, int, int>& key, SDL_Texture* tex, bool solid,
+                                  uint64_t* id, bool* opaque) {
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   int tw = 0, th = 0;
@@ -1302,8 +1313,20 @@ void Painter::PrepareDrawings(Scene& scene) {
   for (const auto& key : wanted_)
     if (const auto& file = PictureFile(std::get<0>(key))) {
       making_.push_back(std::make_unique<Made>());
-      making_.back()->key = key;
-      making_.back()->file = *file;
+      Made& m = *making_.back();
+      m.key = key;
+      m.file = *file;
+      // The software renderer's textures can be written where they lie: a cooked drawing is read
+      // into its own, made here as the threads may not make textures.
+      if (!wholePixels_ || CookedDir().empty() ||
+          !CookedSize(CookedFile(CookedDir(), std::get<0>(key), std::get<1>(key), std::get<2>(key)), m.texW, m.texH,
+                      m.format))
+        continue;
+      m.texture = SDL_CreateTexture(r_, m.format, SDL_TEXTUREACCESS_STREAMING, m.texW, m.texH);
+      if (m.texture && SDL_LockTexture(m.texture, nullptr, &m.pixels, &m.pitch) != 0) {
+        SDL_DestroyTexture(m.texture);
+        m.texture = nullptr;
+      }
     }
   // The largest first: the frame is likely to wait for the last one done.
   std::stable_sort(making_.begin(), making_.end(), [](const auto& a, const auto& b) {
@@ -1315,21 +1338,43 @@ void Painter::PrepareDrawings(Scene& scene) {
   const size_t threads = std::min<size_t>({making_.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
   for (size_t k = 0; k < threads; ++k)
     makers_.emplace_back([this] {
-      for (size_t k; (k = nextMade_++) < making_.size();) {
-        Made& m = *making_[k];
-        m.surface = MakeDrawing(std::get<0>(m.key), m.file, std::get<1>(m.key), std::get<2>(m.key), m.why);
-        m.opaque = m.surface && Opaque(m.surface);
-        m.done = true;
-        m.done.notify_all();
-      }
+      for (size_t k; (k = nextMade_++) < making_.size();) Make(*making_[k]);
     });
+}
+
+void Painter::Make(Made& m) {
+  const std::string& path = std::get<0>(m.key);
+  const int w = std::get<1>(m.key), h = std::get<2>(m.key);
+  if (m.texture) {
+    auto bytes = ReadFile(m.file, &m.why);
+    if (bytes) m.why = PictureRefusal(m.file, *bytes);
+    if (bytes && m.why.empty() &&
+        ReadCookedInto(CookedFile(CookedDir(), path, w, h), DrawingHash(*bytes), m.texW, m.texH, m.format, m.pixels,
+                       m.pitch)) {
+      m.intoTexture = true;
+      SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(m.pixels, m.texW, m.texH, 32, m.pitch, m.format);
+      m.opaque = view && Opaque(view);
+      if (view) SDL_FreeSurface(view);
+    }
+  }
+  if (!m.intoTexture) {
+    m.surface = MakeDrawing(path, m.file, w, h, m.why);
+    m.opaque = m.surface && Opaque(m.surface);
+  }
+  m.done = true;
+  m.done.notify_all();
 }
 
 void Painter::FinishDrawings() {
   for (auto& t : makers_) t.join();
   makers_.clear();
-  for (auto& m : making_)
+  for (auto& m : making_) {
     if (m->surface) SDL_FreeSurface(m->surface);
+    if (m->texture) {
+      SDL_UnlockTexture(m->texture);
+      SDL_DestroyTexture(m->texture);
+    }
+  }
   making_.clear();
   made_.clear();
 }

@@ -198,6 +198,9 @@ class Painter {
   void EndFrame();
   SDL_Texture* Picture(const std::string& path, int w, int h, bool& missing, uint64_t* id = nullptr,
                        bool* opaque = nullptr);
+  // A picture's new texture into the cache, under `key`.
+  SDL_Texture* KeepPicture(const std::tuple<std::string, int, int>& key, SDL_Texture* tex, bool solid, uint64_t* id,
+                           bool* opaque);
   // Size of a picture as drawn by its artist (the drawing's own size, the image's pixels).
   bool NaturalSize(const std::string& path, float& w, float& h, bool& missing);
   SDL_Texture* Glyphs(const std::string& s, int px, int style, bool latin, int& w, int& h, uint64_t& id);
@@ -277,8 +280,19 @@ class Painter {
     SDL_Surface* surface = nullptr;  // null: could not be drawn, for `why`
     std::string why;
     bool opaque = false;
+    // A cooked drawing is read straight into a texture made for it before the threads start
+    // (the software renderer's textures are memory of their own: locked, they are that memory),
+    // so the frame does not copy it again; `intoTexture` once it holds the drawing.
+    SDL_Texture* texture = nullptr;
+    void* pixels = nullptr;
+    int pitch = 0, texW = 0, texH = 0;
+    uint32_t format = 0;
+    bool intoTexture = false;
     std::atomic<bool> done{false};
   };
+  // Makes one drawing on a maker thread: into its texture when it has one and the cooked pixels
+  // are there, else as a surface.
+  static void Make(Made& m);
   void PrepareDrawings(Scene& scene);
   // Waits for the threads making drawings and frees what no step took.
   void FinishDrawings();
