@@ -72,6 +72,7 @@ bool RenderToPng(Scene& scene, const std::string& font, const std::string& file,
   if (ok) {
     {
       Painter painter(r, font);
+      painter.PaintInto(surf);
       painter.ReportLabels(labels);
       painter.Draw(scene, shotW, shotH);
       SDL_RenderFlush(r);

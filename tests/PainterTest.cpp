@@ -136,6 +136,50 @@ TEST_F(PainterTest, FramesPaintedInPartsAreTheWholeScene) {
   }
 }
 
+// A whole frame drawn into the output's own pixels, its scaled copies stretched by the painter on
+// other threads and laid over, against the same frame with every copy left to SDL: the menu and the
+// game view, at the design size, in a window of another shape (every picture scaled, the backgrounds
+// reaching over the bars) and on a tall screen.
+// docs/screenshots/event.jsonl: the first survivor chosen, the game entered.
+const char* const kToTheGameView[] = {
+    R"({"cmd":"call","target":{"component":"MenuController"},"method":"SelectPlayer","args":[1]})",
+    R"({"cmd":"advance","seconds":1})",
+    R"({"cmd":"tap","text":"阿吉"})",
+    R"({"cmd":"advance","seconds":1})",
+    R"({"cmd":"call","target":{"component":"PlayerPanel"},"method":"Confirm","args":[]})",
+    R"({"cmd":"advance","seconds":1})",
+    R"({"cmd":"call","target":{"component":"GuideController"},"method":"EnterGame","args":[]})",
+    R"({"cmd":"advance","seconds":2.5})",
+};
+
+TEST_F(PainterTest, AWholeFrameWithItsCopiesStretchedAheadIsSdlsFrame) {
+  for (auto [w, h] : {std::pair{720, 1280}, std::pair{540, 1100}, std::pair{720, 1560}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    game_.Boot();
+    game_.scene().SetScreen({static_cast<float>(w), static_cast<float>(h)});
+    for (const char* view : {"the menu", "the game view"}) {
+      if (std::string(view) == "the game view") {
+        for (const char* cmd : kToTheGameView) ASSERT_TRUE(game_.Cmd(cmd)["ok"].get<bool>()) << cmd;
+      }
+      Target ahead(w, h), sdl(w, h);
+      ASSERT_TRUE(ahead.renderer && sdl.renderer);
+      {
+        Painter p(ahead.renderer, font_);
+        p.PaintInto(ahead.surface);
+        p.Draw(game_.scene(), w, h);
+        SDL_RenderFlush(ahead.renderer);
+      }
+      {
+        Painter p(sdl.renderer, font_);
+        p.Draw(game_.scene(), w, h);
+        SDL_RenderFlush(sdl.renderer);
+      }
+      Difference d = Compare(ahead.surface, sdl.surface);
+      EXPECT_EQ(d.count, 0) << view << ": first at " << d.x << "," << d.y;
+    }
+  }
+}
+
 // The painter's own blend of a tinted or fading copy against SDL's blitter: every source alpha
 // under every fade, tints, both window formats, rows that do not fill a register, a clip.
 TEST(BlendModulated, GivesThePixelsOfSdlsBlit) {

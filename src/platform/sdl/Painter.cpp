@@ -379,6 +379,7 @@ Painter::Painter(SDL_Renderer* r, const std::string& fontPath) : r_(r), fonts_(f
   }
 }
 Painter::~Painter() {
+  FinishStretches();
   FinishDrawings();
   DropUnderLayers();
   if (layer_) SDL_DestroyTexture(layer_);
@@ -431,7 +432,9 @@ void Painter::Draw(Scene& scene, int outW, int outH) {
   PrepareDrawings(scene);
   Collect(scene, outW, outH);
   FinishDrawings();
+  PrepareStretches();
   Paint({SDL_Rect{0, 0, outW_, outH_}});
+  FinishStretches();
   EndFrame();
 }
 
@@ -651,6 +654,9 @@ void Painter::Replay(const Op& op, const SDL_Rect& area) {
   SDL_RenderSetClipRect(r_, &clip);
   switch (op.kind) {
     case Op::Kind::Copy: {
+      if (!stretchOf_.empty() && &op >= ops_.data() && &op < ops_.data() + ops_.size() &&
+          CopyStretched(op, stretchOf_[static_cast<size_t>(&op - ops_.data())], clip))
+        break;
       SDL_Texture* tex = op.tex;
       uint64_t id = op.texId;
       const SDL_Rect* src = op.wholeSource ? nullptr : &op.src;
@@ -716,6 +722,112 @@ SDL_Texture* Painter::Scaled(const Op& op, uint64_t* id) {
   SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
   *id = scaled_.Put(key, out, w, h, nextTexId_++, frame_)->id;
   return out;
+}
+
+// A scaled copy of a picture with linear scaling is, on the software renderer, a linear stretch of
+// its source rectangle to the copy's whole size and then a copy of that, pixel for pixel, blended,
+// tinted and faded as the step asks (when the copy lies inside the clip or reaches out of the
+// output; one the clip cuts inside the output is stretched from the cut source instead, and is left
+// to the renderer). The stretches of a whole frame depend on nothing painted, so they are made on
+// other threads while the steps before them paint, with the renderer's own stretch and blit.
+void Painter::PrepareStretches() {
+  stretchOf_.clear();
+  if (!into_ || !wholePixels_ || layered_ || into_->w != outW_ || into_->h != outH_ || SDL_MUSTLOCK(into_) ||
+      SDL_GetRenderTarget(r_) != nullptr)
+    return;
+  stretchOf_.assign(ops_.size(), -1);
+  std::map<std::tuple<uint64_t, int, int, int, int, int, int>, int> known;
+  for (size_t k = 0; k < ops_.size(); ++k) {
+    const Op& op = ops_[k];
+    if (op.kind != Op::Kind::Copy || !op.tex) continue;
+    Uint32 format = 0;
+    int tw = 0, th = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (SDL_QueryTexture(op.tex, &format, nullptr, &tw, &th) != 0 || SDL_GetTextureScaleMode(op.tex, &mode) != 0 ||
+        mode != SDL_ScaleModeLinear || SDL_BYTESPERPIXEL(format) != 4 || format == SDL_PIXELFORMAT_ARGB2101010)
+      continue;
+    SDL_Rect whole{0, 0, tw, th}, src = whole;
+    if (!op.wholeSource && !SDL_IntersectRect(&op.src, &whole, &src)) continue;
+    const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+    if (w <= 0 || h <= 0 || (w == src.w && h == src.h) || w > 65535 || h > 65535) continue;
+    auto key = std::make_tuple(op.texId, src.x, src.y, src.w, src.h, w, h);
+    if (auto it = known.find(key); it != known.end()) {
+      stretchOf_[k] = it->second;
+      ++stretches_[static_cast<size_t>(it->second)]->uses;
+      continue;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(op.tex, nullptr, &pixels, &pitch) != 0) continue;  // a texture the painter cannot read
+    SDL_UnlockTexture(op.tex);  // the software renderer's pixels stay where they are
+    auto st = std::make_unique<Stretch>();
+    st->pixels = pixels;
+    st->pitch = pitch;
+    st->texW = tw;
+    st->texH = th;
+    st->format = format;
+    st->src = src;
+    st->w = w;
+    st->h = h;
+    st->uses = 1;
+    known.emplace(key, static_cast<int>(stretches_.size()));
+    stretchOf_[k] = static_cast<int>(stretches_.size());
+    stretches_.push_back(std::move(st));
+  }
+  if (stretches_.empty()) {
+    stretchOf_.clear();
+    return;
+  }
+  nextStretch_ = 0;
+  const size_t threads = std::min<size_t>({stretches_.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  for (size_t t = 0; t < threads; ++t)
+    stretchers_.emplace_back([this] {
+      for (size_t k; (k = nextStretch_++) < stretches_.size();) {
+        Stretch& st = *stretches_[k];
+        SDL_Surface* from =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(st.pixels), st.texW, st.texH, 32, st.pitch, st.format);
+        SDL_Surface* out = from ? SDL_CreateRGBSurfaceWithFormat(0, st.w, st.h, 32, st.format) : nullptr;
+        if (out && SDL_SoftStretchLinear(from, &st.src, out, nullptr) != 0) {
+          SDL_FreeSurface(out);
+          out = nullptr;
+        }
+        if (from) SDL_FreeSurface(from);
+        st.out = out;
+        st.done = true;
+        st.done.notify_all();
+      }
+    });
+}
+
+bool Painter::CopyStretched(const Op& op, int which, const SDL_Rect& clip) {
+  if (which < 0) return false;
+  Stretch& st = *stretches_[static_cast<size_t>(which)];
+  st.done.wait(false);
+  SDL_Rect to{static_cast<int>(op.dst.x), static_cast<int>(op.dst.y), st.w, st.h}, inside;
+  const bool withinOutput = to.x >= 0 && to.y >= 0 && to.x + to.w <= into_->w && to.y + to.h <= into_->h;
+  bool done = false;
+  if (st.out && (!withinOutput || (SDL_IntersectRect(&to, &clip, &inside) && SDL_RectEquals(&inside, &to)))) {
+    SDL_RenderFlush(r_);  // what is queued goes below
+    SDL_SetSurfaceColorMod(st.out, op.color.r, op.color.g, op.color.b);
+    SDL_SetSurfaceAlphaMod(st.out, op.color.a);
+    SDL_SetSurfaceBlendMode(st.out, op.blend);
+    SDL_Rect kept;
+    SDL_GetClipRect(into_, &kept);
+    SDL_SetClipRect(into_, &clip);
+    done = SDL_BlitSurface(st.out, nullptr, into_, &to) == 0;
+    SDL_SetClipRect(into_, &kept);
+  }
+  if (--st.uses == 0 && st.out) SDL_FreeSurface(std::exchange(st.out, nullptr));
+  return done;
+}
+
+void Painter::FinishStretches() {
+  for (auto& t : stretchers_) t.join();
+  stretchers_.clear();
+  for (auto& st : stretches_)
+    if (st->out) SDL_FreeSurface(st->out);
+  stretches_.clear();
+  stretchOf_.clear();
 }
 
 #if defined(HOLDOUT_AVX2_BLEND)
@@ -1261,7 +1373,7 @@ SDL_Texture* Painter::Picture(const std::string& path, int w, int h, bool& missi
     }
     solid = surf && Opaque(surf);
   }
-  SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
+  SDL_Texture* tex = surf ? TextureOf(surf) : nullptr;
   if (surf) SDL_FreeSurface(surf);
   if (!tex) {
     Log("resource: cannot read picture " + file->string() + ": " + (why.empty() ? SDL_GetError() : why));
@@ -1283,6 +1395,20 @@ SDL_Texture* Painter::KeepPicture(const std::tuple<std::string, int, int>& key, 
   if (id) *id = e->id;
   if (opaque) *opaque = solid;
   return tex;
+}
+
+SDL_Texture* Painter::TextureOf(SDL_Surface* surf) {
+  // A 32-bit picture with its own alpha is kept in its own format whichever way it is made; on the
+  // software renderer as a streaming texture, whose pixels the painter can read where they lie.
+  const Uint32 f = surf->format->format;
+  if (!wholePixels_ || (f != SDL_PIXELFORMAT_ABGR8888 && f != SDL_PIXELFORMAT_ARGB8888) || SDL_HasColorKey(surf))
+    return SDL_CreateTextureFromSurface(r_, surf);
+  SDL_Texture* tex = SDL_CreateTexture(r_, f, SDL_TEXTUREACCESS_STREAMING, surf->w, surf->h);
+  if (tex && SDL_UpdateTexture(tex, nullptr, surf->pixels, surf->pitch) != 0) {
+    SDL_DestroyTexture(tex);
+    tex = nullptr;
+  }
+  return tex ? tex : SDL_CreateTextureFromSurface(r_, surf);
 }
 
 SDL_Surface* Painter::MakeDrawing(const std::string& path, const std::filesystem::path& file, int w, int h,

@@ -299,6 +299,30 @@ class Painter {
   // The surface of a drawing at its drawn size (w, h > 0); null with `why` when it cannot be drawn.
   static SDL_Surface* MakeDrawing(const std::string& path, const std::filesystem::path& file, int w, int h,
                                   std::string& why);
+  // A texture for a picture's pixels (streaming, in the surface's own format, on the software renderer).
+  SDL_Texture* TextureOf(SDL_Surface* surf);
+
+  // The linear stretches of a whole frame's scaled copies, made on other threads (the software
+  // renderer painting into into_); stretchOf_ has the one of each step, or -1.
+  struct Stretch {
+    const void* pixels = nullptr;  // the texture's, in its format
+    int pitch = 0, texW = 0, texH = 0;
+    uint32_t format = 0;
+    SDL_Rect src{0, 0, 0, 0};
+    int w = 0, h = 0;
+    int uses = 0;                // steps that still copy it
+    SDL_Surface* out = nullptr;  // null: it could not be made
+    std::atomic<bool> done{false};
+  };
+  void PrepareStretches();
+  // Copies a step through its stretch; false when it has none or the renderer must copy it.
+  bool CopyStretched(const Op& op, int which, const SDL_Rect& clip);
+  void FinishStretches();
+  std::vector<std::unique_ptr<Stretch>> stretches_;
+  std::vector<int> stretchOf_;
+  std::atomic<size_t> nextStretch_{0};
+  std::vector<std::thread> stretchers_;
+
   bool listing_ = false;  // Picture only lists the drawings a frame lacks
   std::vector<std::tuple<std::string, int, int>> wanted_;
   std::vector<std::unique_ptr<Made>> making_;  // largest first, the order the threads take them in
