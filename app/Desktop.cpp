@@ -11,10 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Driver.h"
@@ -194,6 +199,39 @@ void Present(SDL_Renderer* ren, SDL_Window* win, bool software, const std::vecto
   SDL_RenderPresent(ren);
 }
 
+// Memory the frame's pixels will take, touched on another thread while the game boots. Fresh memory
+// costs a page fault for each 4 KiB on its first touch, and the frame, its full-screen pictures and
+// their textures are megabytes that the main thread would otherwise fault in one page at a time as
+// SDL clears them. The block is handed back to the heap (kept there, not returned to the system)
+// just before the frame is drawn, where those allocations find it.
+class WarmHeap {
+ public:
+  explicit WarmHeap(size_t bytes) {
+#if defined(__GLIBC__)
+    // Blocks of that size from the heap, not mapped for themselves (and unmapped when freed).
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(std::min<size_t>(bytes + 4096, 32 << 20)));
+    block_ = std::malloc(bytes);
+    if (block_)
+      toucher_ = std::thread([p = static_cast<volatile char*>(block_), bytes] {
+        for (size_t at = 0; at < bytes; at += 4096) p[at] = 0;
+      });
+#else
+    (void)bytes;
+#endif
+  }
+  ~WarmHeap() { Release(); }
+  WarmHeap(const WarmHeap&) = delete;
+  WarmHeap& operator=(const WarmHeap&) = delete;
+  void Release() {
+    if (toucher_.joinable()) toucher_.join();
+    std::free(std::exchange(block_, nullptr));
+  }
+
+ private:
+  void* block_ = nullptr;
+  std::thread toucher_;
+};
+
 // Ends a run whose work is written (a screenshot's file, every answer printed) without taking
 // the scene, the fonts and the caches down piece by piece for the system to drop them after: a
 // tenth of such a run went to that. Builds with the address sanitizer return instead, so its leak
@@ -349,6 +387,10 @@ void InstallTourRenderer() {
 }
 
 int RunScreenshot(GameOptions opts) {
+  // The frame and the texture of a full-screen picture, a pixel per design unit, and room for the small
+  // blocks that come between them.
+  const Vec2 canvas = FitCanvas({static_cast<float>(opts.screenW), static_cast<float>(opts.screenH)}, opts.safe).size;
+  WarmHeap warm(2 * static_cast<size_t>(canvas.x * canvas.y) * 4 + (256 << 10));
   UseOffscreenSoftware();
   UseCookedPictures();
   std::string err;
@@ -377,6 +419,7 @@ int RunScreenshot(GameOptions opts) {
   // The frame is the desktop's: the settings view offers the window's fullscreen switch as a window does.
   Settings::SetFullscreenAvailable(true);
   const bool failed = !PlayScript(game.scene(), opts.driverScript, script);
+  warm.Release();
   if (!RenderToPng(game.scene(), font, opts.screenshot, err)) {
     std::cerr << "holdout: " << err << '\n';
     return 1;
