@@ -654,7 +654,7 @@ void Painter::Replay(const Op& op, const SDL_Rect& area) {
   SDL_RenderSetClipRect(r_, &clip);
   switch (op.kind) {
     case Op::Kind::Copy: {
-      if (!stretchOf_.empty() && &op >= ops_.data() && &op < ops_.data() + ops_.size() &&
+      if (paintDirect_ && &op >= ops_.data() && &op < ops_.data() + ops_.size() &&
           CopyStretched(op, stretchOf_[static_cast<size_t>(&op - ops_.data())], clip))
         break;
       SDL_Texture* tex = op.tex;
@@ -665,6 +665,8 @@ void Painter::Replay(const Op& op, const SDL_Rect& area) {
         SDL_RenderSetClipRect(r_, &clip);
         if (BlendDirect(op, tex, id, src, clip)) break;
         SDL_RenderSetClipRect(r_, &clip);
+      } else if (paintDirect_ && BlendDirect(op, tex, id, src, clip)) {
+        break;
       }
       SDL_SetTextureBlendMode(tex, op.blend);
       SDL_SetTextureColorMod(tex, op.color.r, op.color.g, op.color.b);
@@ -732,9 +734,11 @@ SDL_Texture* Painter::Scaled(const Op& op, uint64_t* id) {
 // other threads while the steps before them paint, with the renderer's own stretch and blit.
 void Painter::PrepareStretches() {
   stretchOf_.clear();
+  paintDirect_ = false;
   if (!into_ || !wholePixels_ || layered_ || into_->w != outW_ || into_->h != outH_ || SDL_MUSTLOCK(into_) ||
       SDL_GetRenderTarget(r_) != nullptr)
     return;
+  paintDirect_ = true;
   stretchOf_.assign(ops_.size(), -1);
   std::map<std::tuple<uint64_t, int, int, int, int, int, int>, int> known;
   for (size_t k = 0; k < ops_.size(); ++k) {
@@ -774,10 +778,7 @@ void Painter::PrepareStretches() {
     stretchOf_[k] = static_cast<int>(stretches_.size());
     stretches_.push_back(std::move(st));
   }
-  if (stretches_.empty()) {
-    stretchOf_.clear();
-    return;
-  }
+  if (stretches_.empty()) return;
   nextStretch_ = 0;
   const size_t threads = std::min<size_t>({stretches_.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
   for (size_t t = 0; t < threads; ++t)
@@ -800,7 +801,7 @@ void Painter::PrepareStretches() {
 }
 
 bool Painter::CopyStretched(const Op& op, int which, const SDL_Rect& clip) {
-  if (which < 0) return false;
+  if (which < 0 || stretches_.empty()) return false;
   Stretch& st = *stretches_[static_cast<size_t>(which)];
   st.done.wait(false);
   SDL_Rect to{static_cast<int>(op.dst.x), static_cast<int>(op.dst.y), st.w, st.h}, inside;
@@ -828,6 +829,7 @@ void Painter::FinishStretches() {
     if (st->out) SDL_FreeSurface(st->out);
   stretches_.clear();
   stretchOf_.clear();
+  paintDirect_ = false;
 }
 
 #if defined(HOLDOUT_AVX2_BLEND)

@@ -303,7 +303,7 @@ class Painter {
   SDL_Texture* TextureOf(SDL_Surface* surf);
 
   // The linear stretches of a whole frame's scaled copies, made on other threads (the software
-  // renderer painting into into_); stretchOf_ has the one of each step, or -1.
+  // renderer painting into into_); stretchOf_ has the one of each step, or -1 (empty: none).
   struct Stretch {
     const void* pixels = nullptr;  // the texture's, in its format
     int pitch = 0, texW = 0, texH = 0;
@@ -320,6 +320,9 @@ class Painter {
   void FinishStretches();
   std::vector<std::unique_ptr<Stretch>> stretches_;
   std::vector<int> stretchOf_;
+  // Draw paints into into_ itself: scaled copies through their stretches, tinted or fading ones
+  // through BlendDirect.
+  bool paintDirect_ = false;
   std::atomic<size_t> nextStretch_{0};
   std::vector<std::thread> stretchers_;
 
