@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <set>
 #include <unordered_set>
 
@@ -34,6 +37,43 @@ bool LiesUnder(const fs::path& root, const fs::path& file) {
     if (f == file.end() || *r != *f) return false;
   return true;
 }
+
+// The real path of each folder looked in, found once until the folders are set again: following
+// every link of a folder's path anew for each file was most of a look-up's system calls. Look-ups
+// run on more than one thread (the tables are checked beside the scene's load).
+std::mutex g_realMutex;
+std::map<std::string, fs::path> g_real;
+
+fs::path RealFolder(const fs::path& folder, std::error_code& ec) {
+  std::lock_guard<std::mutex> lock(g_realMutex);
+  auto it = g_real.find(folder.native());
+  if (it != g_real.end()) return it->second;
+  fs::path real = fs::canonical(folder, ec);
+  if (ec) return {};
+  return g_real.emplace(folder.native(), real).first->second;
+}
+
+void ForgetRealFolders() {
+  std::lock_guard<std::mutex> lock(g_realMutex);
+  g_real.clear();
+}
+
+// `candidate` (folder / relPath, which is there) with its links followed: the folder's real path
+// and relPath when nothing under the folder on the way is a link, else the whole path followed.
+fs::path RealFile(const fs::path& realFolder, const fs::path& folder, const fs::path& relPath,
+                  const fs::path& candidate, bool candidateIsLink, std::error_code& ec) {
+  bool plain = !candidateIsLink && !relPath.empty();
+  fs::path at = folder;
+  for (auto part = relPath.begin(); plain && part != relPath.end(); ++part) {
+    if (*part == ".." || *part == ".") plain = false;
+    if (std::next(part) == relPath.end()) break;  // the file itself: candidateIsLink
+    at /= *part;
+    if (plain && fs::is_symlink(fs::symlink_status(at, ec))) plain = false;
+    if (ec) return {};
+  }
+  if (!plain) return fs::canonical(candidate, ec);
+  return realFolder / relPath;
+}
 }  // namespace
 
 void Resources::KnowFiles(std::vector<std::string> files) {
@@ -41,9 +81,15 @@ void Resources::KnowFiles(std::vector<std::string> files) {
   for (auto& f : files) g_known.insert(std::move(f));
 }
 
-void Resources::SetRoot(const fs::path& assets) { g_root = assets; }
+void Resources::SetRoot(const fs::path& assets) {
+  g_root = assets;
+  ForgetRealFolders();
+}
 const fs::path& Resources::Root() { return g_root; }
-void Resources::SetDataDir(const fs::path& dir) { g_data = dir; }
+void Resources::SetDataDir(const fs::path& dir) {
+  g_data = dir;
+  ForgetRealFolders();
+}
 const fs::path& Resources::DataDir() { return g_data; }
 
 bool Resources::IsSafePath(const std::string& p) {
@@ -107,13 +153,15 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
   for (const fs::path& c : candidates) {
     fs::file_status link = fs::symlink_status(c, ec);
     if (ec || !fs::exists(link)) continue;
-    fs::path real = fs::canonical(c, ec);
+    const fs::path realFolder = RealFolder(folder, ec);
+    fs::path real;
+    if (!ec) real = RealFile(realFolder, folder, c.lexically_relative(folder), c, fs::is_symlink(link), ec);
     if (ec) {
       whyNot = fs::is_symlink(link) ? "its link leads nowhere (" + ec.message() + ")" : ec.message();
       return std::nullopt;
     }
     // `real` has its links followed already: only the folder's own need following.
-    if (!LiesUnder(fs::canonical(folder, ec), real) || ec) {
+    if (!LiesUnder(realFolder, real)) {
       whyNot = "a link leads out of " + folder.string();
       return std::nullopt;
     }
