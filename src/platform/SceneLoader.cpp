@@ -8,6 +8,7 @@
 
 #include "platform/Component.h"
 #include "platform/JsonLines.h"
+#include "platform/JsonRead.h"
 #include "platform/Locale.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -230,6 +231,11 @@ class Builder {
   // file's top is an object of the scene (under `parent`) when `topIsObject`.
   std::optional<ojson> ParseText(const std::string& text, const std::string& file, GameObject* parent = nullptr,
                                  bool topIsObject = false) {
+    // The quick reader takes every valid file; one it refuses is parsed again for the message.
+    if (std::optional<ojson> quick = ReadJsonQuick(text)) {
+      texts_.emplace(file, text);
+      return quick;
+    }
     try {
       ojson j = ojson::parse(text, nullptr, true, true);
       texts_.emplace(file, text);
