@@ -32,6 +32,9 @@ Scene::Scene() : root_(std::make_unique<GameObject>("")), tweens_(std::make_uniq
   root_->anchorMin = {0, 0};
   root_->anchorMax = {1, 1};
   root_->sizeDelta = {0, 0};
+  // Whatever is built in the scene from now on sets its keyed texts in the language of the moment
+  // it is built: only a switch of language after this leaves any of them to set again.
+  localeGeneration_ = Locale::Generation();
   if (!g_current) g_current = this;
 }
 
