@@ -353,7 +353,7 @@ class Builder {
       b.method = call.substr(dot + 1);
       const TypeDesc* td = Schema::FindComponent(b.component);
       if (!td) return Error(file, ptr, o, "onTap", "unknown component " + b.component);
-      size_t given = b.argsJson.empty() ? 0 : ojson::parse(b.argsJson).size();
+      size_t given = e.is_object() && e.contains("args") ? e["args"].size() : 0;
       const MethodDesc* md = td->FindMethod(b.method, given);
       if (!md) md = td->FindMethod(b.method);
       if (!md) return Error(file, ptr, o, "onTap", "unknown operation " + call);
