@@ -94,11 +94,22 @@ static GameObject* FindTagIn(GameObject* o, const std::string& tag) {
   return nullptr;
 }
 
+// The first object of every tag, in tree order, past the objects on their way out and under them.
+static void CollectTags(GameObject* o, std::map<std::string, GameObject*>& out) {
+  for (auto* c : o->children()) {
+    if (c->pendingDestroy()) continue;
+    if (!c->tag.empty()) out.emplace(c->tag, c);
+    CollectTags(c, out);
+  }
+}
+
 GameObject* Scene::FindWithTag(const std::string& tag) const {
-  // What was found stays the answer while the structure stands: nothing came, went or turned on or off
-  // (a tag is given as its object is built). A tag not found is looked for again each time.
+  // One walk finds every tag while the structure stands: nothing came, went or turned on or off (a
+  // tag is given as its object is built). A tag not found, or no longer on its object, is looked
+  // for again each time.
   if (tagsStructure_ != structure_) {
     tags_.clear();
+    CollectTags(root_.get(), tags_);
     tagsStructure_ = structure_;
   }
   if (auto it = tags_.find(tag); it != tags_.end() && it->second->tag == tag) return it->second;
