@@ -356,7 +356,9 @@ std::string SaveAndReload::ExtraToText(const Extra& e) {
   ojson j = ojson::object();
   j["trapProbability"] = e.trapProbability;
   j["repeatRecordIds"] = e.repeatRecordIds;
-  j["diary"] = ojson::parse(DiaryToJson(e.diary).dump());
+  // Converted value by value, in the order the diary's own JSON holds its keys: what writing it out and
+  // reading it back gave, without the text in between.
+  j["diary"] = ojson(DiaryToJson(e.diary));
   return j.dump(4);
 }
 
