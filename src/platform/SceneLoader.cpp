@@ -285,8 +285,10 @@ class Builder {
     return "";
   }
 
-  void ReadRect(const ojson& r, GameObject* o, const std::string& file, const std::string& ptr) {
-    if (!r.is_object()) return Error(file, ptr, o, "rect", "expected an object");
+  // `objectPtr` is the object's pointer: the rect's own and its keys' are made for a message alone.
+  void ReadRect(const ojson& r, GameObject* o, const std::string& file, const std::string& objectPtr) {
+    auto ptr = [&] { return JsonLines::Child(objectPtr, "rect"); };
+    if (!r.is_object()) return Error(file, ptr(), o, "rect", "expected an object");
     for (auto it = r.begin(); it != r.end(); ++it) {
       const std::string& k = it.key();
       Vec2 v;
@@ -299,7 +301,7 @@ class Builder {
         continue;
       }
       if (std::string err = Vec2Of(it.value(), v); !err.empty()) {
-        Error(file, JsonLines::Child(ptr, k), o, "rect." + k, err);
+        Error(file, JsonLines::Child(ptr(), k), o, "rect." + k, err);
         continue;
       }
       if (k == "anchorMin")
@@ -315,7 +317,7 @@ class Builder {
       else if (k == "size")
         o->sizeDelta = v;
       else
-        Error(file, JsonLines::Child(ptr, k), o, "rect." + k, "unknown key");
+        Error(file, JsonLines::Child(ptr(), k), o, "rect." + k, "unknown key");
     }
   }
 
@@ -383,12 +385,12 @@ class Builder {
       Error(file, ptr, parent, "children", "expected an object");
       return nullptr;
     }
-    if (j.contains("include")) {
-      if (!j["include"].is_string()) {
+    if (auto include = j.find("include"); include != j.end()) {
+      if (!include->is_string()) {
         Error(file, JsonLines::Child(ptr, "include"), parent, "include", "expected a resource path");
         return nullptr;
       }
-      std::string inc = j["include"].get<std::string>();
+      std::string inc = include->get<std::string>();
       std::string incFile;
       auto sub = ParseFile(inc, file, JsonLines::Child(ptr, "include"), parent, incFile);
       if (!sub) return nullptr;
@@ -401,7 +403,8 @@ class Builder {
       }
       return last;
     }
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    auto named = j.find("name");
+    std::string name = named != j.end() && named->is_string() ? named->get<std::string>() : "";
     if (name.empty()) Error(file, ptr, parent, "name", "every object needs a name");
     if (name.find('/') != std::string::npos)
       Error(file, JsonLines::Child(ptr, "name"), parent, "name", "a name cannot hold '/': " + name);
@@ -415,13 +418,18 @@ class Builder {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const ojson& v = it.value();
-      const std::string at = JsonLines::Child(ptr, k);
       if (k == "name" || k == "comment" || k == "//") continue;
+      // The key's pointer, for the messages and for what is read later; made only for those.
+      std::string atKept;
+      auto atOf = [&]() -> const std::string& {
+        if (atKept.empty()) atKept = JsonLines::Child(ptr, k);
+        return atKept;
+      };
       if (k == "tag") {
         if (v.is_string())
           o->tag = v.get<std::string>();
         else
-          Error(file, at, o, "tag", "expected a text");
+          Error(file, atOf(), o, "tag", "expected a text");
       } else if (k == "describe") {
         nlohmann::json d = Plain(v);
         if (HoldsKeyed(d) && d.is_object()) o->keyed.push_back({nullptr, nullptr, d.dump()});
@@ -429,12 +437,12 @@ class Builder {
         if (d.is_string())
           o->describe = d.get<std::string>();
         else
-          Error(file, at, o, "describe", "expected a text");
+          Error(file, atOf(), o, "describe", "expected a text");
       } else if (k == "active") {
         if (v.is_boolean())
           o->SetActive(v.get<bool>());
         else
-          Error(file, at, o, "active", "expected true or false");
+          Error(file, atOf(), o, "active", "expected true or false");
       } else if (k == "scale") {
         std::string err;
         if (v.is_number()) {
@@ -446,16 +454,16 @@ class Builder {
         } else {
           err = "expected a number or [x, y, z]";
         }
-        if (!err.empty()) Error(file, at, o, "scale", err);
+        if (!err.empty()) Error(file, atOf(), o, "scale", err);
       } else if (k == "rect") {
-        ReadRect(v, o, file, at);
+        ReadRect(v, o, file, ptr);
       } else if (k == "components") {
         if (!v.is_object()) {
-          Error(file, at, o, "components", "expected an object of component name to fields");
+          Error(file, atOf(), o, "components", "expected an object of component name to fields");
           continue;
         }
         for (auto c = v.begin(); c != v.end(); ++c) {
-          const std::string cat = JsonLines::Child(at, c.key());
+          const std::string cat = JsonLines::Child(atOf(), c.key());
           const TypeDesc* td = Schema::FindComponent(c.key());
           if (!td) {
             Error(file, cat, o, c.key(), "unknown component");
@@ -469,16 +477,16 @@ class Builder {
           comps_.push_back({comp, td, &c.value(), o, prefabRoot, file, cat});
         }
       } else if (k == "onTap") {
-        ReadTaps(v, o, prefabRoot, file, at);
+        ReadTaps(v, o, prefabRoot, file, atOf());
       } else if (k == "children") {
         if (!v.is_array()) {
-          Error(file, at, o, "children", "expected a list");
+          Error(file, atOf(), o, "children", "expected a list");
           continue;
         }
         for (size_t n = 0; n < v.size(); ++n)
-          BuildObject(v[n], o, prefabRoot, file, JsonLines::Child(at, n), depth + 1);
+          BuildObject(v[n], o, prefabRoot, file, JsonLines::Child(atOf(), n), depth + 1);
       } else {
-        Error(file, at, o, k, "unknown key");
+        Error(file, atOf(), o, k, "unknown key");
       }
     }
     return o;
@@ -489,14 +497,14 @@ class Builder {
     for (auto& p : comps_) {
       FieldContext ctx{&scene_, p.obj, p.prefabRoot};
       for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-        const std::string at = JsonLines::Child(p.ptr, it.key());
+        auto at = [&] { return JsonLines::Child(p.ptr, it.key()); };  // for the messages alone
         const FieldDesc* f = p.type->FindField(it.key());
         if (!f) {
-          Error(p.file, at, p.obj, p.type->name + "." + it.key(), "unknown field");
+          Error(p.file, at(), p.obj, p.type->name + "." + it.key(), "unknown field");
           continue;
         }
         if (!f->set) {
-          Error(p.file, at, p.obj, p.type->name + "." + it.key(), "cannot be set");
+          Error(p.file, at(), p.obj, p.type->name + "." + it.key(), "cannot be set");
           continue;
         }
         nlohmann::json value = Plain(it.value());
@@ -505,7 +513,7 @@ class Builder {
           value = Localized(value);
         }
         std::string err = f->set(p.comp, value, ctx);
-        if (!err.empty()) Error(p.file, at, p.obj, p.type->name + "." + it.key(), err);
+        if (!err.empty()) Error(p.file, at(), p.obj, p.type->name + "." + it.key(), err);
       }
       if (origins_) {
         ComponentOrigin& origin = origins_->components[p.comp];
