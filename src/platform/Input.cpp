@@ -1,17 +1,18 @@
 // Key-down polling with one frame of latency, and the developer-key switch.
 #include "platform/Input.h"
 
+#include <functional>
 #include <set>
 
 namespace plat {
 namespace {
-std::set<std::string> g_pending, g_down;
+std::set<std::string, std::less<>> g_pending, g_down;
 bool g_dev = false;
 }  // namespace
 
 void Input::PressKey(const std::string& key) { g_pending.insert(key); }
-bool Input::GetKeyDown(const std::string& key) { return g_down.count(key) > 0; }
-bool Input::GetDevKeyDown(const std::string& key) { return g_dev && g_down.count(key) > 0; }
+bool Input::GetKeyDown(std::string_view key) { return !g_down.empty() && g_down.find(key) != g_down.end(); }
+bool Input::GetDevKeyDown(std::string_view key) { return g_dev && GetKeyDown(key); }
 void Input::SetDevKeys(bool enabled) { g_dev = enabled; }
 bool Input::DevKeys() { return g_dev; }
 void Input::BeginFrame() {
