@@ -162,6 +162,106 @@ TEST(SceneLoader, CommentsIncludesAndRelativeReferences) {
   EXPECT_EQ(row->GetComponent<Probe>()->Other, row->Find("Leaf"));
 }
 
+namespace {
+// An instance as a text: every object under it (names, tags, describes, what is on, scales, rects,
+// taps and keyed texts) and every component's fields, objects named from the instance's root.
+std::string InstanceText(const plat::GameObject* root) {
+  const std::string base = plat::PathOf(root);
+  auto named = [&](const plat::GameObject* g) {
+    if (!g) return std::string("(none)");
+    const std::string path = plat::PathOf(g);
+    return path.rfind(base, 0) == 0 ? "^" + path.substr(base.size()) : path;
+  };
+  std::string out;
+  std::function<void(const plat::GameObject*, int)> walk = [&](const plat::GameObject* o, int depth) {
+    nlohmann::json j;
+    j["name"] = o->name;
+    j["tag"] = o->tag;
+    j["describe"] = o->describe;
+    j["active"] = o->activeSelf();
+    j["scale"] = {o->localScale().x, o->localScale().y, o->localScale().z};
+    j["rect"] = {o->anchorMin.x, o->anchorMin.y,        o->anchorMax.x,        o->anchorMax.y, o->pivot.x,
+                 o->pivot.y,     o->anchoredPosition.x, o->anchoredPosition.y, o->sizeDelta.x, o->sizeDelta.y};
+    for (const auto& t : o->onTap)
+      j["taps"].push_back({t.component, t.method, t.targetPath, named(t.target), t.argsJson});
+    for (const auto& k : o->keyed) j["keyed"].push_back({k.field ? k.field->name : "describe", k.valueJson});
+    for (const auto& c : o->components()) {
+      nlohmann::json fields;
+      for (const auto& f : c->typeDesc->fields)
+        if (f.getObject)
+          fields[f.name] = named(f.getObject(c.get()));
+        else if (f.get && !f.getObjects)
+          fields[f.name] = f.get(c.get());
+      j["components"].push_back({c->typeDesc->name, fields});
+    }
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + j.dump() + "\n";
+    for (const auto* c : o->children()) walk(c, depth + 1);
+  };
+  walk(root, 0);
+  return out;
+}
+}  // namespace
+
+// The first instance of a template reads its tree and keeps the steps it took; the instances after
+// it take those steps again: each is what reading the tree would have made, its references in itself.
+TEST(SceneLoader, EveryInstanceOfATemplateIsWhatItsTreeSays) {
+  g_trace.clear();
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"templates": {"Row": {"name": "Row", "tag": "Row",
+      "describe": {"key": "row.name", "text": "一行"}, "scale": 0.5,
+      "rect": {"fill": true, "pivot": [0, 1], "pos": [3, -4]},
+      "children": [
+        {"name": "Leaf", "active": false, "scale": [1, 2, 1], "rect": {"anchor": [0.5, 0.5], "size": [40, 20]},
+         "onTap": [{"call": "Probe.Add", "target": "^/Leaf", "args": [1, 2]}, "Probe.Tap"],
+         "components": {"Probe": {"label": {"key": "leaf.label", "text": "叶"}, "Other": "^", "at": [1, 2, 3]}}},
+        {"name": "Box", "components": {"VerticalLayout": {"spacing": 6}, "Text": {"text": "框"}}}],
+      "components": {"Probe": {"label": "row", "Other": "^/Leaf", "speed": 2.5}, "EarlyProbe": {"label": "early"}}}},
+    "objects": [{"name": "List"}]})")
+                  .empty());
+  plat::GameObject* list = s.Find("List");
+  const plat::Prefab* row = s.FindPrefab("Row");
+  std::vector<plat::GameObject*> made;
+  std::vector<std::vector<std::string>> awoken;
+  for (int n = 0; n < 3; ++n) {
+    g_trace.clear();
+    made.push_back(s.Instantiate(row, list));
+    ASSERT_NE(made.back(), nullptr);
+    awoken.push_back(g_trace);
+  }
+  ASSERT_NE(row->plan, nullptr) << "the first instance left its steps";
+  for (int n = 1; n < 3; ++n) {
+    EXPECT_EQ(InstanceText(made[n]), InstanceText(made[0])) << "instance " << n;
+    EXPECT_EQ(awoken[n], awoken[0]) << "creation steps of instance " << n;
+    EXPECT_EQ(made[n]->Find("Leaf")->GetComponent<Probe>()->Other, made[n]) << "a reference stays in its instance";
+    EXPECT_EQ(made[n]->Find("Leaf")->onTap[0].target, made[n]->Find("Leaf"));
+  }
+  EXPECT_EQ(awoken[0], (std::vector<std::string>{"awake early", "awake 叶", "awake row"}));
+  EXPECT_EQ(list->childCount(), 3u);
+}
+
+// A reference that finds nothing is told for every instance, in the words and at the place reading the
+// tree tells it, also once the template's steps are kept.
+TEST(SceneLoader, AnInstanceTellsAReferenceThatFindsNothing) {
+  plat::Scene s;
+  ASSERT_TRUE(LoadScene(s, R"({"templates": {"Row": {"name": "Row",
+      "components": {"Probe": {"label": "row", "Other": "Target"}}}},
+    "objects": [{"name": "List"}, {"name": "Target"}]})")
+                  .empty());
+  const plat::Prefab* row = s.FindPrefab("Row");
+  plat::ClearLog();
+  plat::GameObject* first = s.Instantiate(row, s.Find("List"));
+  EXPECT_EQ(first->GetComponent<Probe>()->Other, s.Find("Target"));
+  EXPECT_TRUE(plat::TakeLogLines().empty());
+  ASSERT_NE(row->plan, nullptr);
+  s.DestroyImmediate(s.Find("Target"));
+  plat::GameObject* second = s.Instantiate(row, s.Find("List"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetComponent<Probe>()->Other, nullptr);
+  EXPECT_EQ(second->GetComponent<Probe>()->label, "row") << "the other fields are set";
+  EXPECT_EQ(plat::TakeLogLines(),
+            (std::vector<std::string>{"template: test.json: List/Row#2: Probe.Other: no object at path Target"}));
+}
+
 TEST(SceneLoader, SiblingsOfOneNameGetNumberedPaths) {
   plat::Scene s;
   ASSERT_TRUE(LoadScene(s, R"({"templates": {"Row": {"name": "Row"}}, "objects": [{"name": "List"}]})").empty());

@@ -94,22 +94,37 @@ static GameObject* FindTagIn(GameObject* o, const std::string& tag) {
   return nullptr;
 }
 
-// The first object of every tag, in tree order, past the objects on their way out and under them.
-static void CollectTags(GameObject* o, std::map<std::string, GameObject*>& out) {
-  for (auto* c : o->children()) {
-    if (c->pendingDestroy()) continue;
-    if (!c->tag.empty()) out.emplace(c->tag, c);
-    CollectTags(c, out);
-  }
+// Whether a comes before b in tree order (an object before everything under it).
+static bool TreeBefore(const GameObject* a, const GameObject* b) {
+  auto path = [](const GameObject* o) {
+    std::vector<size_t> out;
+    for (; o->parent(); o = o->parent()) {
+      const auto& ch = o->parent()->children();
+      out.push_back(static_cast<size_t>(std::find(ch.begin(), ch.end(), o) - ch.begin()));
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+  };
+  return path(a) < path(b);
+}
+
+// On its way out, or under an object that is: a walk of the tree passes it over.
+static bool PassedOver(const GameObject* o) {
+  for (; o; o = o->parent())
+    if (o->pendingDestroy()) return true;
+  return false;
 }
 
 GameObject* Scene::FindWithTag(const std::string& tag) const {
-  // One walk finds every tag while the structure stands: nothing came, went or turned on or off (a
-  // tag is given as its object is built). A tag not found, or no longer on its object, is looked
-  // for again each time.
+  // What the tagged objects say serves while the structure stands: nothing came, went or turned on or
+  // off. A tag none of them carries (one given by code) is looked for in the whole tree each time.
   if (tagsStructure_ != structure_) {
     tags_.clear();
-    CollectTags(root_.get(), tags_);
+    for (GameObject* g : tagged_) {
+      if (g->tag.empty() || PassedOver(g)) continue;
+      auto [it, fresh] = tags_.emplace(g->tag, g);
+      if (!fresh && TreeBefore(g, it->second)) it->second = g;
+    }
     tagsStructure_ = structure_;
   }
   if (auto it = tags_.find(tag); it != tags_.end() && it->second->tag == tag) return it->second;
@@ -147,6 +162,13 @@ void Scene::KillTweensFor(GameObject* o) {
 void Scene::Detach(GameObject* o) {
   GameObject* p = o->parent_;
   if (!p) return;
+  tagged_.erase(std::remove_if(tagged_.begin(), tagged_.end(),
+                               [o](const GameObject* g) {
+                                 for (; g; g = g->parent())
+                                   if (g == o) return true;
+                                 return false;
+                               }),
+                tagged_.end());
   auto& ch = p->children_;
   ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
   for (GameObject* g = focus_; g; g = g->parent_)

@@ -46,7 +46,11 @@ class Scene {
   GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
   GameObject* Find(const std::string& path) const;  // "Canvas/GameView/Events"
   // The first object in tree order with that tag, not on its way out; kept until the tree changes.
+  // The objects the scene file and the templates give a tag are told to the scene as they are built
+  // (NoteTagged), so finding one looks at those alone; a tag given by code later is found by a walk
+  // of the tree while no such object carries it.
   GameObject* FindWithTag(const std::string& tag) const;
+  void NoteTagged(GameObject* o) { tagged_.push_back(o); }
   std::vector<GameObject*> AllObjects() const;  // tree order, hidden ones too
 
   // Removal at the end of the frame; the object stays a child until then.
@@ -230,6 +234,7 @@ class Scene {
   // Objects found by tag, while the structure is the one they were found in (FindWithTag).
   mutable std::map<std::string, GameObject*> tags_;
   mutable uint64_t tagsStructure_ = 0;
+  std::vector<GameObject*> tagged_;  // told by NoteTagged, while in the tree
   bool ticking_ = false;
   std::vector<GameObject*> reach_;
   // The controls a hit at their middle lands on, interactable, before the alpha test: these stay

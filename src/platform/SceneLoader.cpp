@@ -18,6 +18,38 @@
 namespace plat {
 using ojson = nlohmann::ordered_json;
 
+// The steps the first instance of a template took, in their order: the objects made (numbered as
+// they were made), what each key of each object set, and every component's fields already read
+// into the values their setters take. A second instance takes the same steps without the tree.
+struct PrefabPlan {
+  struct Field {
+    std::string key;
+    const FieldDesc* desc;
+    nlohmann::json value;   // as read from the tree, before the language shown is applied
+    std::string keyedJson;  // the value's text when it holds keyed texts (set anew on a switch)
+  };
+  struct Parts {
+    const TypeDesc* type;
+    std::string ptr;  // of the fields object in the template's file
+    std::vector<Field> fields;
+  };
+  enum class Kind { Create, Tag, Describe, Active, Scale, LocalScale, Rect, AddComponent, Tap };
+  struct Step {
+    Kind kind = Kind::Create;
+    int object = -1;       // the object's number; for Create, its parent's (-1: the instance's parent)
+    int prefabRoot = -1;   // AddComponent and Tap: the template root's number (-1: none)
+    std::string text;      // Create: the name; Tag: the tag; Describe: its keyed text; Tap: the pointer
+    nlohmann::json value;  // Describe: as read from the tree
+    bool on = false;       // Active
+    Vec3 scale{};          // Scale (x alone) and LocalScale
+    Vec2 anchorMin{}, anchorMax{}, pivot{}, position{}, size{};  // Rect
+    TapBinding tap;                                              // Tap
+    size_t parts = 0;                                            // AddComponent: which component
+  };
+  std::vector<Step> steps;
+  std::vector<Parts> components;
+};
+
 namespace {
 
 template <class J> bool IsKeyed(const J& j) {
@@ -98,7 +130,8 @@ struct PendingComponent {
   GameObject* obj;
   GameObject* prefabRoot;
   std::string file;
-  std::string ptr;  // of the fields object in its file
+  std::string ptr;                                          // of the fields object in its file
+  const std::vector<PrefabPlan::Field>* planned = nullptr;  // the fields as a plan has them, instead
 };
 
 struct PendingTap {
@@ -364,6 +397,12 @@ class Builder {
                      call + " takes " + std::to_string(md->argc) + " argument(s), got " + std::to_string(given));
       o->onTap.push_back(b);
       taps_.push_back({o, o->onTap.size() - 1, prefabRoot, file, ptr});
+      if (record_) {
+        PrefabPlan::Step& st = Record(PrefabPlan::Kind::Tap, o);
+        st.prefabRoot = Number(prefabRoot);
+        st.text = ptr;
+        st.tap = b;
+      }
     };
     if (t.is_array()) {
       for (size_t n = 0; n < t.size(); ++n) {
@@ -391,6 +430,7 @@ class Builder {
         return nullptr;
       }
       std::string inc = include->get<std::string>();
+      refused_ = true;  // a plan keeps no included file
       std::string incFile;
       auto sub = ParseFile(inc, file, JsonLines::Child(ptr, "include"), parent, incFile);
       if (!sub) return nullptr;
@@ -408,7 +448,15 @@ class Builder {
     if (name.empty()) Error(file, ptr, parent, "name", "every object needs a name");
     if (name.find('/') != std::string::npos)
       Error(file, JsonLines::Child(ptr, "name"), parent, "name", "a name cannot hold '/': " + name);
+    const int parentNumber = record_ ? Number(parent) : -1;
     GameObject* o = scene_.CreateObject(name, parent);
+    if (record_) {
+      numbers_[o] = static_cast<int>(numbers_.size());
+      PrefabPlan::Step st;
+      st.object = parentNumber;
+      st.text = name;
+      record_->steps.push_back(std::move(st));
+    }
     if (origins_) origins_->objects[o] = {file, Line(file, ptr)};
     if (!prefabRoot && pendingRootOfTemplate_) {
       prefabRoot = o;
@@ -426,12 +474,15 @@ class Builder {
         return atKept;
       };
       if (k == "tag") {
-        if (v.is_string())
+        if (v.is_string()) {
           o->tag = v.get<std::string>();
-        else
+          scene_.NoteTagged(o);
+          if (record_) Record(PrefabPlan::Kind::Tag, o).text = o->tag;
+        } else
           Error(file, atOf(), o, "tag", "expected a text");
       } else if (k == "describe") {
         nlohmann::json d = Plain(v);
+        if (record_) Record(PrefabPlan::Kind::Describe, o).value = d;
         if (HoldsKeyed(d) && d.is_object()) o->keyed.push_back({nullptr, nullptr, d.dump()});
         d = Localized(d);
         if (d.is_string())
@@ -439,24 +490,40 @@ class Builder {
         else
           Error(file, atOf(), o, "describe", "expected a text");
       } else if (k == "active") {
-        if (v.is_boolean())
+        if (v.is_boolean()) {
           o->SetActive(v.get<bool>());
-        else
+          if (record_) Record(PrefabPlan::Kind::Active, o).on = v.get<bool>();
+        } else
           Error(file, atOf(), o, "active", "expected true or false");
       } else if (k == "scale") {
         std::string err;
         if (v.is_number()) {
-          if (err = CheckGeometry(v.get<double>()); err.empty()) o->SetScale(v.get<float>());
+          if (err = CheckGeometry(v.get<double>()); err.empty()) {
+            o->SetScale(v.get<float>());
+            if (record_) Record(PrefabPlan::Kind::Scale, o).scale.x = v.get<float>();
+          }
         } else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
           for (const auto& e : v)
             if (err.empty()) err = CheckGeometry(e.get<double>());
-          if (err.empty()) o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+          if (err.empty()) {
+            o->SetLocalScale({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+            if (record_) Record(PrefabPlan::Kind::LocalScale, o).scale = o->localScale();
+          }
         } else {
           err = "expected a number or [x, y, z]";
         }
         if (!err.empty()) Error(file, atOf(), o, "scale", err);
       } else if (k == "rect") {
         ReadRect(v, o, file, ptr);
+        if (record_) {
+          // The rect's keys set these five plain values of a new object and nothing else.
+          PrefabPlan::Step& st = Record(PrefabPlan::Kind::Rect, o);
+          st.anchorMin = o->anchorMin;
+          st.anchorMax = o->anchorMax;
+          st.pivot = o->pivot;
+          st.position = o->anchoredPosition;
+          st.size = o->sizeDelta;
+        }
       } else if (k == "components") {
         if (!v.is_object()) {
           Error(file, atOf(), o, "components", "expected an object of component name to fields");
@@ -474,7 +541,13 @@ class Builder {
             continue;
           }
           Component* comp = o->AddComponent(td->create());
-          comps_.push_back({comp, td, &c.value(), o, prefabRoot, file, cat});
+          comps_.push_back({comp, td, &c.value(), o, prefabRoot, file, cat, nullptr});
+          if (record_) {
+            PrefabPlan::Step& st = Record(PrefabPlan::Kind::AddComponent, o);
+            st.prefabRoot = Number(prefabRoot);
+            st.parts = record_->components.size();
+            record_->components.push_back({td, cat, {}});
+          }
         }
       } else if (k == "onTap") {
         ReadTaps(v, o, prefabRoot, file, atOf());
@@ -494,28 +567,40 @@ class Builder {
 
   // Fields are set once every object exists, so references can point anywhere.
   void Finish(bool queueAwake) {
-    for (auto& p : comps_) {
+    for (size_t n = 0; n < comps_.size(); ++n) {
+      PendingComponent& p = comps_[n];
       FieldContext ctx{&scene_, p.obj, p.prefabRoot};
-      for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-        auto at = [&] { return JsonLines::Child(p.ptr, it.key()); };  // for the messages alone
-        const FieldDesc* f = p.type->FindField(it.key());
-        if (!f) {
-          Error(p.file, at(), p.obj, p.type->name + "." + it.key(), "unknown field");
-          continue;
-        }
-        if (!f->set) {
-          Error(p.file, at(), p.obj, p.type->name + "." + it.key(), "cannot be set");
-          continue;
-        }
-        nlohmann::json value = Plain(it.value());
-        if ((f->kind == FieldKind::String || f->kind == FieldKind::StringList) && HoldsKeyed(value)) {
-          p.obj->keyed.push_back({p.comp, f, value.dump()});
+      auto apply = [&](const std::string& key, const FieldDesc* f, nlohmann::json value, const std::string& keyedJson) {
+        if (!keyedJson.empty()) {
+          p.obj->keyed.push_back({p.comp, f, keyedJson});
           value = Localized(value);
         }
         std::string err = f->set(p.comp, value, ctx);
-        if (!err.empty()) Error(p.file, at(), p.obj, p.type->name + "." + it.key(), err);
+        if (!err.empty()) Error(p.file, JsonLines::Child(p.ptr, key), p.obj, p.type->name + "." + key, err);
+      };
+      if (p.planned) {
+        for (const PrefabPlan::Field& f : *p.planned) apply(f.key, f.desc, f.value, f.keyedJson);
+      } else {
+        for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+          auto at = [&] { return JsonLines::Child(p.ptr, it.key()); };  // for the messages alone
+          const FieldDesc* f = p.type->FindField(it.key());
+          if (!f) {
+            Error(p.file, at(), p.obj, p.type->name + "." + it.key(), "unknown field");
+            continue;
+          }
+          if (!f->set) {
+            Error(p.file, at(), p.obj, p.type->name + "." + it.key(), "cannot be set");
+            continue;
+          }
+          nlohmann::json value = Plain(it.value());
+          std::string keyedJson;
+          if ((f->kind == FieldKind::String || f->kind == FieldKind::StringList) && HoldsKeyed(value))
+            keyedJson = value.dump();
+          if (record_) record_->components[n].fields.push_back({it.key(), f, value, keyedJson});
+          apply(it.key(), f, std::move(value), keyedJson);
+        }
       }
-      if (origins_) {
+      if (origins_ && p.fields) {
         ComponentOrigin& origin = origins_->components[p.comp];
         origin = {p.file, Line(p.file, p.ptr), {}};
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it)
@@ -547,6 +632,57 @@ class Builder {
     taps_.clear();
   }
 
+  // Records what the next template build does into `plan` (null: records nothing).
+  void RecordInto(PrefabPlan* plan) { record_ = plan; }
+  // Whether the recorded build went where a plan cannot follow.
+  bool Refused() const { return refused_; }
+
+  // A template instance from its plan: the steps as the recorded build took them, with the same
+  // components and taps waiting for Finish. Returns the template's root.
+  GameObject* Replay(const PrefabPlan& plan, const std::string& file, GameObject* parent) {
+    std::vector<GameObject*> made;
+    auto numbered = [&](int n) { return n < 0 ? nullptr : made[static_cast<size_t>(n)]; };
+    for (const PrefabPlan::Step& st : plan.steps) {
+      GameObject* o = st.kind == PrefabPlan::Kind::Create ? nullptr : made[static_cast<size_t>(st.object)];
+      switch (st.kind) {
+        case PrefabPlan::Kind::Create:
+          made.push_back(scene_.CreateObject(st.text, st.object < 0 ? parent : numbered(st.object)));
+          break;
+        case PrefabPlan::Kind::Tag:
+          o->tag = st.text;
+          scene_.NoteTagged(o);
+          break;
+        case PrefabPlan::Kind::Describe: {
+          nlohmann::json d = st.value;
+          if (HoldsKeyed(d) && d.is_object()) o->keyed.push_back({nullptr, nullptr, d.dump()});
+          o->describe = Localized(d).get<std::string>();
+          break;
+        }
+        case PrefabPlan::Kind::Active: o->SetActive(st.on); break;
+        case PrefabPlan::Kind::Scale: o->SetScale(st.scale.x); break;
+        case PrefabPlan::Kind::LocalScale: o->SetLocalScale(st.scale); break;
+        case PrefabPlan::Kind::Rect:
+          o->anchorMin = st.anchorMin;
+          o->anchorMax = st.anchorMax;
+          o->pivot = st.pivot;
+          o->anchoredPosition = st.position;
+          o->sizeDelta = st.size;
+          break;
+        case PrefabPlan::Kind::AddComponent: {
+          const PrefabPlan::Parts& parts = plan.components[st.parts];
+          Component* comp = o->AddComponent(parts.type->create());
+          comps_.push_back({comp, parts.type, nullptr, o, numbered(st.prefabRoot), file, parts.ptr, &parts.fields});
+          break;
+        }
+        case PrefabPlan::Kind::Tap:
+          o->onTap.push_back(st.tap);
+          taps_.push_back({o, o->onTap.size() - 1, numbered(st.prefabRoot), file, st.text});
+          break;
+      }
+    }
+    return made.empty() ? nullptr : made.front();
+  }
+
   GameObject* BuildTemplate(const Prefab& p, GameObject* parent) {
     pendingRootOfTemplate_ = true;
     lastTemplateRoot_ = nullptr;
@@ -566,6 +702,21 @@ class Builder {
   std::vector<PendingTap> taps_;
   bool pendingRootOfTemplate_ = false;
   GameObject* lastTemplateRoot_ = nullptr;
+  PrefabPlan* record_ = nullptr;                        // the plan being recorded, if any
+  std::unordered_map<const GameObject*, int> numbers_;  // the objects recorded, by their number
+  bool refused_ = false;
+
+  int Number(const GameObject* o) const {
+    auto it = numbers_.find(o);
+    return it == numbers_.end() ? -1 : it->second;
+  }
+  PrefabPlan::Step& Record(PrefabPlan::Kind kind, const GameObject* o) {
+    PrefabPlan::Step st;
+    st.kind = kind;
+    st.object = Number(o);
+    record_->steps.push_back(std::move(st));
+    return record_->steps.back();
+  }
 };
 
 }  // namespace
@@ -641,8 +792,22 @@ std::vector<std::string> SceneLoader::LoadText(Scene& scene, const std::string& 
 GameObject* SceneLoader::Instantiate(Scene& scene, const Prefab& p, GameObject* parent) {
   std::vector<std::string> errors;
   Builder b(scene, errors);
-  GameObject* root = b.BuildTemplate(p, parent);
-  b.Finish(true);
+  GameObject* root = nullptr;
+  if (p.plan) {
+    root = b.Replay(*p.plan, p.file, parent);
+    b.Finish(true);
+  } else {
+    // The first instance reads the tree and keeps the steps it took, when they went without a message.
+    auto plan = p.planless ? nullptr : std::make_shared<PrefabPlan>();
+    b.RecordInto(plan.get());
+    root = b.BuildTemplate(p, parent);
+    b.Finish(true);
+    b.RecordInto(nullptr);
+    if (b.Refused())
+      p.planless = true;
+    else if (plan && errors.empty())
+      p.plan = std::move(plan);
+  }
   for (auto& e : errors) Log("template: " + e);
   scene.AwakePending();
   return root;

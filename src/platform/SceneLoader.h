@@ -19,6 +19,7 @@
 // carrying the component ("./Desc"), or, inside a template, from the template's root ("^/Desc").
 #pragma once
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
@@ -30,11 +31,17 @@ class Scene;
 class GameObject;
 class Component;
 
+struct PrefabPlan;
+
 struct Prefab {
   std::string name;
   std::string file;     // the file that holds the tree, as messages name it
   std::string pointer;  // the JSON pointer of the tree in that file
   nlohmann::ordered_json tree;
+  // What building an instance from the tree did, kept from the first instance that built without
+  // a message, so the next ones are made without reading the tree again.
+  mutable std::shared_ptr<const PrefabPlan> plan;
+  mutable bool planless = false;  // the tree cannot be followed by a plan (it includes a file)
 };
 
 // Where the scene file declares an object or a component (line 0: not known).
