@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,4 +72,34 @@ TEST(OrderedMap, ManyRemovalsStayConsistent) {
     ASSERT_EQ(k, expected);
     expected += 2;
   }
+}
+
+// A text key is found by a literal, a view or a string alike, also after removals and in a copy.
+TEST(OrderedMap, FindsATextKeyByAnyText) {
+  OrderedMap<std::string, int> m;
+  for (const char* k : {"foodCount", "waterCount", "manual2Count"}) m[k] = static_cast<int>(m.size());
+  m.erase("waterCount");
+  const OrderedMap<std::string, int> copy = m;
+  const std::string food = "foodCount";
+  struct Case {
+    std::string_view key;
+    int expected;  // -1: not there
+  } cases[] = {{"foodCount", 0}, {"manual2Count", 2}, {"waterCount", -1}, {"foodCoun", -1}, {"", -1}};
+  for (const auto& c : cases) {
+    const std::string key(c.key);
+    for (const OrderedMap<std::string, int>* map : {static_cast<const OrderedMap<std::string, int>*>(&m), &copy}) {
+      auto byView = map->find(c.key), byText = map->find(key.c_str()), byString = map->find(key);
+      EXPECT_EQ(byView, byString) << key;
+      EXPECT_EQ(byText, byString) << key;
+      if (c.expected < 0) {
+        EXPECT_EQ(byView, map->end()) << key;
+      } else {
+        ASSERT_NE(byView, map->end()) << key;
+        EXPECT_EQ(byView->second, c.expected) << key;
+      }
+    }
+  }
+  EXPECT_EQ(m.find(food)->second, 0);
+  m.find("foodCount")->second = 7;  // the entry itself, to change
+  EXPECT_EQ(m.at(food), 7);
 }

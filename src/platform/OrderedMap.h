@@ -17,10 +17,24 @@
 #include <iterator>
 #include <list>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 namespace plat {
+
+namespace detail {
+// Text keys are looked up by any text (a literal, a view) without building a string for it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class K> using MapHash = std::conditional_t<std::is_same_v<K, std::string>, TextHash, std::hash<K>>;
+template <class K> using MapEqual =
+    std::conditional_t<std::is_same_v<K, std::string>, std::equal_to<>, std::equal_to<K>>;
+}  // namespace detail
 
 template <class K, class V> class OrderedMap {
   using List = std::list<std::pair<const K, V>>;
@@ -65,6 +79,19 @@ template <class K, class V> class OrderedMap {
   const_iterator find(const K& key) const {
     auto it = index_.find(key);
     return it == index_.end() ? entries_.end() : const_iterator(it->second);
+  }
+  // A text key by a literal or a view, without a string made for it.
+  iterator find(std::string_view key) requires std::is_same_v<K, std::string> {
+    auto it = index_.find(key);
+    return it == index_.end() ? entries_.end() : it->second;
+  }
+  const_iterator find(std::string_view key) const requires std::is_same_v<K, std::string> {
+    auto it = index_.find(key);
+    return it == index_.end() ? entries_.end() : const_iterator(it->second);
+  }
+  iterator find(const char* key) requires std::is_same_v<K, std::string> { return find(std::string_view(key)); }
+  const_iterator find(const char* key) const requires std::is_same_v<K, std::string> {
+    return find(std::string_view(key));
   }
   bool contains(const K& key) const { return index_.count(key) != 0; }
   size_t count(const K& key) const { return index_.count(key); }
@@ -130,7 +157,7 @@ template <class K, class V> class OrderedMap {
   }
 
   List entries_;
-  std::unordered_map<K, iterator> index_;
+  std::unordered_map<K, iterator, detail::MapHash<K>, detail::MapEqual<K>> index_;
 };
 
 }  // namespace plat
