@@ -17,8 +17,15 @@ SdlAudio::SdlAudio() {
     Log("audio: no mixer, playing silently (" + why + ")");
     return;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log(std::string("audio: no audio device, playing silently (") + SDL_GetError() + ")");
+    return;
+  }
+  if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log(std::string("audio: no audio device, playing silently (") + Mix_GetError() + ")");
+    // Nothing will play, so SDL's audio goes too: its device watch would wake every few seconds
+    // for as long as the game runs, looking for cards the game never opens.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   mix_->Init(MIX_INIT_OGG);
