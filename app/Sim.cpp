@@ -287,22 +287,19 @@ class Bot {
       } else {
         pick = static_cast<size_t>(rng_.Between(0, static_cast<int64_t>(n)));
       }
-      std::string before = st["toast"].value("text", "");
-      double alphaBefore = st["toast"].value("alpha", 0.0);
       bool tapped = Tap(paths[pick]);
       if (trace_) std::fprintf(stderr, "  tap %s -> %d\n", paths[pick].c_str(), tapped ? 1 : 0);
-      Advance(0.05);
-      Read after = State({"panel", "toast", "transition"});
-      if (after["transition"].value("blocking", false)) Advance(2.2);
-      // A refusal shows a toast and changes nothing: try another button.
-      if (after["toast"].value("alpha", 0.0) > alphaBefore + 1e-6 && after["panel"] == st["panel"]) {
+      // A refusal is told in the tap itself and changes nothing: try another button, with no time to wait.
+      if (tapped && RefusedBetween(st["toast"], State({"toast"})["toast"])) {
         refused.insert(static_cast<int>(pick));
         if (!careful_ && refused.size() >= n) {
           ClosePanel();
           return;
         }
+        continue;
       }
-      (void)before;
+      Advance(0.05);
+      if (State({"transition"})["transition"].value("blocking", false)) Advance(2.2);
     }
     ClosePanel();
   }
@@ -675,6 +672,10 @@ void CompareSave(const std::string& what, const json& want, const json& got, con
 }
 
 }  // namespace
+
+bool RefusedBetween(const json& toastBefore, const json& toastAfter) {
+  return toastAfter.value("refusals", 0) > toastBefore.value("refusals", 0);
+}
 
 std::vector<std::string> StepInvariantBreaks(plat::Scene& scene, Driver& driver) {
   std::vector<std::string> out;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EventsTestUtil.h"
+#include "Sim.h"
 #include "data/LoadChoiceData.h"
 
 using evtest::EvGame;
@@ -342,6 +343,55 @@ TEST(Resolution, RefusalsTellWhyAndChangeNothing) {
     } else {
       EXPECT_NE(after["panel"], before["panel"]);
       EXPECT_EQ(after["toast"]["text"], "");
+    }
+  }
+}
+
+// A step the game refused is told by the toast's count of refusals, never by a toast that fades in: one from
+// before (a drink with no water, a day-end note) may still be fading in while a choice that went through
+// waits under the black fade with its panel as it was, which reads as a refusal to anyone watching the alpha.
+TEST(Resolution, ARefusalIsToldByTheRefusalsCountedNotByAToastFadingIn) {
+  struct Case {
+    const char* name;
+    const char* toastBefore;  // "refusal": a refused drink just before; "note": a toast that refuses nothing
+    int event;
+    const char* button;
+    json survivor;
+    bool refused;
+  } cases[] = {
+      {"a choice under the fade while a refusal's toast still fades in", "refusal", 403, "躲起来", json::object(),
+       false},
+      {"a choice under the fade while another toast fades in", "note", 403, "躲起来", json::object(), false},
+      {"a refused choice over an earlier refusal's toast", "refusal", 401, "赶路", json::object(), true},
+      {"a refused choice with no toast before", "", 401, "赶路", json::object(), true},
+      {"a choice that went through with no toast", "", 401, "治疗", {{"injured", 1.0}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EvGame e;
+    e.SetSurvivor(c.survivor);
+    e.Enter(c.event);
+    const std::string before(c.toastBefore);
+    if (before == "refusal") {
+      e.SetSurvivor({{"backpack", {{"waterCount", 0}}}});
+      e.Call({{"component", "PlayerInformation"}}, "Drink");
+    } else if (before == "note") {
+      e.Call({{"component", "Tips"}}, "Display", {"已自动保存"});
+    }
+    e.g.Advance(0.05);
+    json st = e.State();
+    e.MustTap(c.button);
+    json right = e.State();  // in the tap's own frame: a refusal is told at once
+    e.g.Advance(0.05);
+    json after = e.State();
+    EXPECT_EQ(RefusedBetween(st["toast"], right["toast"]), c.refused);
+    EXPECT_EQ(RefusedBetween(st["toast"], after["toast"]), c.refused);
+    EXPECT_EQ(after["toast"]["shown"].get<int>() - st["toast"]["shown"].get<int>(), c.refused ? 1 : 0)
+        << "every toast shown is counted, a refusal's too";
+    if (!before.empty() && !c.refused) {
+      EXPECT_GT(after["toast"]["alpha"].get<double>(), st["toast"]["alpha"].get<double>())
+          << "the toast from before still fades in";
+      EXPECT_EQ(after["panel"], st["panel"]) << "the choice's outcome waits under the fade";
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "present/KeepClear.h"
 
 void Tips::Display(const std::string& desc) {
+  ++shown;
   if (Desc)
     if (auto* t = Desc->GetComponent<plat::Text>()) t->SetText(desc);
   // Placed before it starts to show, so it never appears over a control the player needs.
@@ -35,6 +36,7 @@ void ShowTip(plat::GameObject* tipsObject, const std::string& text) {
 void RefuseTip(plat::GameObject* tipsObject, const std::string& text) {
   ShowTip(tipsObject, text);
   auto* t = tipsObject ? tipsObject->GetComponent<Tips>() : nullptr;
+  if (t) ++t->refusals;
   if (t && t->RefuseVoice)
     if (auto* a = t->RefuseVoice->GetComponent<plat::AudioSource>()) a->Play();
 }
@@ -45,11 +47,15 @@ static plat::Registrar<Tips> reg("Tips",
 
 static plat::StateSection toastState("toast", [](plat::Scene& s) -> plat::json {
   plat::GameObject* o = s.FindWithTag("Tips");
-  plat::json j{{"text", nullptr}, {"alpha", 0.0}, {"rect", nullptr}};
+  plat::json j{{"text", nullptr}, {"alpha", 0.0}, {"rect", nullptr}, {"shown", 0}, {"refusals", 0}};
   if (!o) return j;
   j["rect"] = plat::CanvasRect(s, o);
-  if (auto* t = o->GetComponent<Tips>(); t && t->Desc)
-    if (auto* label = t->Desc->GetComponent<plat::Text>()) j["text"] = label->text();
+  if (auto* t = o->GetComponent<Tips>()) {
+    j["shown"] = t->shown;
+    j["refusals"] = t->refusals;
+    if (t->Desc)
+      if (auto* label = t->Desc->GetComponent<plat::Text>()) j["text"] = label->text();
+  }
   if (auto* g = o->GetComponent<plat::CanvasGroup>()) j["alpha"] = g->alpha();
   return j;
 });

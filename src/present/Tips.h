@@ -8,6 +8,10 @@ class Tips : public plat::Component {
  public:
   plat::GameObject* Desc = nullptr;         // child whose label shows the message
   plat::GameObject* RefuseVoice = nullptr;  // audio source heard when an action is refused
+  // Every toast shown since the scene was made, and how many of them were refusals: a player's step
+  // that was refused is told by the refusals going up, not by a toast that may still be fading from before.
+  int shown = 0;
+  int refusals = 0;
   void Display(const std::string& desc);
 };
 
