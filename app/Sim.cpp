@@ -357,6 +357,8 @@ class Bot {
     for (const char* name : {"Well", "Garden", "Trap", "Fence"}) {
       const json& f = st["facilities"][std::string(1, static_cast<char>(std::tolower(name[0]))) + (name + 1)];
       if (f.is_null() || f.value("facilityLevel", 0) >= 1) continue;
+      // What the panel would refuse is not tried: the section says whether the material and hours are there.
+      if (!f.value("canUpgrade", false)) continue;
       Call({{"component", "Facility"}, {"on", name}}, "EnterUpgradeFacilityPanel");
       json r = Call({{"component", "FacilityPanel"}}, "UpgradeFacility");
       Advance(0.05);

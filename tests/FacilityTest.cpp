@@ -1,6 +1,7 @@
 // Facility upgrades on the shipped scene: costs, refusals, the covered upgrade, the icon, buff 2002 and breakdowns.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "FacilityTestUtil.h"
@@ -90,6 +91,10 @@ TEST(FacilityUpgrade, RefusesShortMaterialBeforeShortHoursAndChangesNothing) {
                        {{"time", c.time}, {"backpack", {{"materialCount", c.material}, {"lanternCount", c.lantern}}}});
     OpenUpgrade(g, "Garden");
     json before = Survivor(g);
+    json garden = g.State()["facilities"]["garden"];
+    EXPECT_EQ(garden["upgradeMaterial"], 5);
+    EXPECT_EQ(garden["upgradeHours"], c.hours);
+    EXPECT_EQ(garden["canUpgrade"], !*c.toast) << "the section says what the panel will do";
     views::MustTap(g, kUpgradeConfirm);
     if (*c.toast) {
       EXPECT_FALSE(views::Played(views::Sounds(), "RepairVoice"));
@@ -200,6 +205,18 @@ TEST(FacilityUpgrade, StateSectionListsTheFourFacilities) {
   TestGame g;
   Boot(g);
   json f = Facilities(g);
+  // The next level's cost is the facility's own, and nothing can be built with the empty backpack of a new game.
+  for (const char* name : {"Fence", "Garden", "Well", "Trap"}) {
+    SCOPED_TRACE(name);
+    std::string key(name);
+    key[0] = static_cast<char>(std::tolower(key[0]));
+    json& one = f[key];
+    EXPECT_EQ(one["upgradeMaterial"], Call(g, FacilityOf(name), "MaterialCost"));
+    EXPECT_EQ(one["upgradeHours"], Call(g, FacilityOf(name), "HoursCost"));
+    EXPECT_GT(one["upgradeMaterial"].get<int>(), 0);
+    EXPECT_EQ(one["canUpgrade"], false);
+    for (const char* k : {"upgradeMaterial", "upgradeHours", "canUpgrade"}) one.erase(k);
+  }
   json common = {{"facilityLevel", 0}, {"useCount", 0}, {"isUsing", false}};
   EXPECT_EQ(f["fence"], common);
   json garden = common, well = common, trap = common;
@@ -287,6 +304,11 @@ TEST(FacilityUpgrade, ThePanelKeepsItsRowsWhileTheyShowTheSameAndBuildsThemAgain
     g.Advance(0.1);
     EXPECT_EQ(Rows(g, kNeedContent), s.rows);
     EXPECT_EQ(list->children() == first, s.kept);
+    if (std::string(s.what) != "another facility of the same cost") {
+      json garden = g.State()["facilities"]["garden"];
+      EXPECT_EQ("*" + garden["upgradeMaterial"].dump(), s.rows[0]) << "the section's cost is the panel's";
+      EXPECT_EQ("*" + garden["upgradeHours"].dump(), s.rows[1]);
+    }
     ASSERT_EQ(list->childCount(), 2u);
     const std::string count = s.rows[0].substr(1);
     EXPECT_EQ(list->GetChild(0)->describe.substr(list->GetChild(0)->describe.size() - count.size()), count)

@@ -13,7 +13,12 @@ const std::string kExpend = "Canvas/GameView/TrapExpendPanel";
 const std::string kHarvest = "Canvas/GameView/TrapHarvestPanel";
 
 void Force(TestGame& g, int v) { g.Cmd(json{{"cmd", "rng"}, {"values", {v}}}); }
-json TrapState(TestGame& g) { return Facilities(g)["trap"]; }
+// The trap's level, wear and work, without what its next level would cost (the upgrade tests hold that).
+json TrapState(TestGame& g) {
+  json t = Facilities(g)["trap"];
+  for (const char* k : {"upgradeMaterial", "upgradeHours", "canUpgrade"}) t.erase(k);
+  return t;
+}
 
 // A built trap at `level`, set, with chance `probability` so far.
 void SetTrap(TestGame& g, int level, std::vector<int> daily, int probability) {

@@ -19,6 +19,10 @@ template <class T, class Extra> plat::json Section(plat::Scene& s, Extra extra) 
   j["facilityLevel"] = f->facilityLevel;
   j["useCount"] = f->useCount;
   j["isUsing"] = f->isUsing;
+  // The next level's cost as the upgrade panel asks it, and whether the survivor has it now.
+  j["upgradeMaterial"] = f->MaterialCost();
+  j["upgradeHours"] = f->HoursCost();
+  j["canUpgrade"] = f->CanAffordUpgrade();
   extra(*c, j);
   return j;
 }
