@@ -51,6 +51,7 @@ TEST(JsonRead, BuildsWhatTheParserBuilds) {
       " \t\r\n\"top\" ",
       "3",
       "1 // up to the end without a line feed",
+      std::string("[1, // a NUL ends a line comment\0 2]", 36),
   };
   for (const auto& t : texts) ExpectAsParser(t, t);
 }
@@ -90,6 +91,8 @@ TEST(JsonRead, RefusesWhatTheParserRefuses) {
       "\xEF\xBB[1]",
       "{\"a\": [1}",
       "[\"a\": 1]",
+      std::string("[1 /* a NUL spoils a block comment\0 */]", 39),
+      std::string("[1 // a NUL ends a line comment\0 2]", 35),
   };
   for (const auto& t : texts) {
     EXPECT_FALSE(plat::ReadJsonQuick(t).has_value()) << t;

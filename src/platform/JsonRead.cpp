@@ -40,13 +40,15 @@ class Reader {
       while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
       if (p_ == end_ || *p_ != '/') return true;
       if (end_ - p_ < 2) return false;
+      // A NUL byte ends a line comment and spoils a block comment, as it does for nlohmann's parser.
       if (p_[1] == '/') {
         p_ += 2;
-        while (p_ != end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+        while (p_ != end_ && *p_ != '\n' && *p_ != '\r' && *p_ != '\0') ++p_;
+        if (p_ != end_) ++p_;
       } else if (p_[1] == '*') {
         p_ += 2;
         for (;;) {
-          if (end_ - p_ < 2) return false;
+          if (end_ - p_ < 2 || *p_ == '\0') return false;
           if (p_[0] == '*' && p_[1] == '/') break;
           ++p_;
         }
