@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 SECONDS_EACH=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 shift 2
-TARGETS=${*:-csv check save scene driver picture}
+TARGETS=${*:-csv check save scene json driver picture}
 
 JOBS=${FUZZ_JOBS:-4}
 
